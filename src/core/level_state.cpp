@@ -1,0 +1,237 @@
+#include "level_state.h"
+
+#include <mutex>
+
+namespace ow {
+
+namespace {
+
+struct LevelState {
+    Grid grid = create_grid();
+    bool has_grid = false;
+    Counters counters;
+    CellType current_cell_type = CellType::BAR;
+    std::function<void()> on_modified;
+    // Held by the GUI thread for each whole change and by readers on other
+    // threads while they copy the grid.
+    std::mutex mutex;
+};
+
+LevelState &state()
+{
+    static LevelState instance;
+    return instance;
+}
+
+// Bunny first, then crate, then moving brick: the three are disjoint, and
+// a type that is none of them is not counted.
+int *counter_of(Counters &c, CellType ct)
+{
+    if (is_bunny(ct))
+        return &c.bunny_count;
+    if (is_crate(ct))
+        return &c.crate_count;
+    if (is_moving_brick(ct))
+        return &c.moving_brick_count;
+    return nullptr;
+}
+
+int limit_of(CellType ct)
+{
+    if (is_bunny(ct))
+        return MAX_BUNNIES;
+    if (is_crate(ct))
+        return MAX_CRATES;
+    if (is_moving_brick(ct))
+        return MAX_MOVING_BRICKS;
+    return 0;
+}
+
+void take_out(Counters &c, CellType ct)
+{
+    if (int *counter = counter_of(c, ct))
+        --*counter;
+}
+
+void put_in(Counters &c, CellType ct)
+{
+    if (int *counter = counter_of(c, ct))
+        ++*counter;
+}
+
+// Limits are tested as "at least", so a loaded level above its limit refuses
+// every placement of that category until enough are removed.
+bool at_limit(Counters &c, CellType ct)
+{
+    const int *counter = counter_of(c, ct);
+    return counter && *counter >= limit_of(ct);
+}
+
+void remove_others(Grid &g, CellType ct, int keep_x, int keep_y)
+{
+    for (int x = 0; x < GRID_WIDTH; ++x)
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            if (g[x][y] == ct && (x != keep_x || y != keep_y))
+                g[x][y] = CellType::EMPTY;
+}
+
+Grid starting_grid()
+{
+    Grid g = create_grid();
+    g[10][10] = CellType::DOOR;
+    g[14][10] = CellType::BEAR;
+    return g;
+}
+
+} // namespace
+
+Grid create_grid()
+{
+    Grid g;
+    for (Column &column : g)
+        column.fill(CellType::EMPTY);
+    return g;
+}
+
+Counters count_objects(const Grid &grid)
+{
+    Counters c;
+    for (const Column &column : grid)
+        for (CellType ct : column)
+            put_in(c, ct);
+    return c;
+}
+
+void init_grid()
+{
+    LevelState &s = state();
+    const Grid fresh = starting_grid();
+    std::lock_guard lock(s.mutex);
+    s.grid = fresh;
+    s.has_grid = true;
+    s.counters = Counters{};
+}
+
+CellType toggle_grid_entry(int i, int j)
+{
+    LevelState &s = state();
+    std::lock_guard lock(s.mutex);
+    CellType &cell = s.grid[i][j];
+    const CellType old = cell;
+    const CellType selected = s.current_cell_type;
+
+    // The old content leaves its counter before the limit test, so swapping
+    // one bunny kind (or moving-brick direction) for another works at the limit.
+    take_out(s.counters, old);
+    if (selected == CellType::ERASER || old == selected) {
+        cell = CellType::EMPTY;
+    } else {
+        if (at_limit(s.counters, selected)) {
+            put_in(s.counters, old);
+            return selected;
+        }
+        put_in(s.counters, selected);
+        cell = selected;
+    }
+
+    if (is_singleton(selected) && cell == selected)
+        remove_others(s.grid, selected, i, j);
+    return cell;
+}
+
+DragStep paint_drag_cell(int x, int y, CellType drag_type)
+{
+    LevelState &s = state();
+    std::lock_guard lock(s.mutex);
+    CellType &cell = s.grid[x][y];
+    if (is_singleton(cell))
+        return DragStep::BLOCKED;
+
+    // Dragging the bear or the door moves it instead of leaving copies.
+    if (is_singleton(drag_type))
+        remove_others(s.grid, drag_type, x, y);
+
+    take_out(s.counters, cell);
+    if (at_limit(s.counters, drag_type)) {
+        put_in(s.counters, cell);
+        return DragStep::REFUSED;
+    }
+    put_in(s.counters, drag_type);
+    cell = drag_type;
+    return DragStep::PAINTED;
+}
+
+void replace_level(const Grid &grid)
+{
+    LevelState &s = state();
+    const Counters counted = count_objects(grid);
+    std::lock_guard lock(s.mutex);
+    s.grid = grid;
+    s.has_grid = true;
+    s.counters = counted;
+}
+
+void fill_level(CellType fill)
+{
+    LevelState &s = state();
+    Grid g = starting_grid();
+    for (Column &column : g)
+        for (CellType &ct : column)
+            if (ct == CellType::EMPTY)
+                ct = fill;
+    const Counters counted = count_objects(g);
+    std::lock_guard lock(s.mutex);
+    s.grid = g;
+    s.has_grid = true;
+    s.counters = counted;
+}
+
+bool has_grid()
+{
+    return state().has_grid;
+}
+
+CellType cell_at(int x, int y)
+{
+    return state().grid[x][y];
+}
+
+const Grid &grid()
+{
+    return state().grid;
+}
+
+Counters counters()
+{
+    return state().counters;
+}
+
+CellType current_cell_type()
+{
+    return state().current_cell_type;
+}
+
+void set_current_cell_type(CellType ct)
+{
+    state().current_cell_type = ct;
+}
+
+void set_on_modified(std::function<void()> hook)
+{
+    state().on_modified = std::move(hook);
+}
+
+void notify_modified()
+{
+    if (state().on_modified)
+        state().on_modified();
+}
+
+Grid copy_grid()
+{
+    LevelState &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.grid;
+}
+
+} // namespace ow

@@ -1,0 +1,195 @@
+#include "prefs.h"
+
+#include "cell_types.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace prefs {
+
+namespace {
+
+const QString ORGANISATION = QStringLiteral("Harrowmere");
+const QString APPLICATION = QStringLiteral("RAZirava");
+const QString KEY_CHOOSER_DIR = QStringLiteral("ChooserDir");
+const QString KEY_CELL_SIZE = QStringLiteral("editor-size");
+// The trailing 2 is part of the prefix: the first file recorded is RecentFile21.
+const QString RECENT_PREFIX = QStringLiteral("RecentFile2");
+const QString DEFAULT_CHOOSER_DIR = QStringLiteral("./");
+
+std::unique_ptr<QSettings> &store()
+{
+    static std::unique_ptr<QSettings> instance;
+    return instance;
+}
+
+// The number after the prefix, if it is a decimal integer.
+bool recent_number(const QString &key, qint64 *number)
+{
+    bool ok = false;
+    *number = QStringView(key).mid(RECENT_PREFIX.size()).toLongLong(&ok, 10);
+    return ok;
+}
+
+QStringList recent_keys()
+{
+    QStringList keys = get_keys();
+    keys.removeIf([](const QString &key) { return !key.startsWith(RECENT_PREFIX); });
+    return keys;
+}
+
+} // namespace
+
+void init()
+{
+    store() = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                          ORGANISATION, APPLICATION);
+}
+
+void init(const QString &ini_file)
+{
+    store() = std::make_unique<QSettings>(ini_file, QSettings::IniFormat);
+}
+
+QSettings *settings()
+{
+    return store().get();
+}
+
+int get_int(const QString &key, int default_value)
+{
+    if (!store())
+        return default_value;
+    const QVariant value = store()->value(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const int number = value.toString().trimmed().toInt(&ok, 10);
+        return ok ? number : default_value;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Another writer may have stored a number; take its integer part if it has one.
+        const double number = std::trunc(value.toDouble());
+        if (!std::isfinite(number) || number < std::numeric_limits<int>::min()
+            || number > std::numeric_limits<int>::max())
+            return default_value;
+        return static_cast<int>(number);
+    }
+    default:
+        return default_value;
+    }
+}
+
+QString get_string(const QString &key, const QString &default_value)
+{
+    if (!store())
+        return default_value;
+    const QVariant value = store()->value(key);
+    if (!value.isValid() || value.isNull())
+        return default_value;
+    return value.toString();
+}
+
+void set_int(const QString &key, int value)
+{
+    set_string(key, QString::number(value));
+}
+
+void set_string(const QString &key, const QString &value)
+{
+    if (store())
+        store()->setValue(key, value);
+}
+
+void remove(const QString &key)
+{
+    if (store())
+        store()->remove(key);
+}
+
+QStringList get_keys()
+{
+    return store() ? store()->allKeys() : QStringList();
+}
+
+QString get_chooser_dir()
+{
+    return get_string(KEY_CHOOSER_DIR, DEFAULT_CHOOSER_DIR);
+}
+
+void set_chooser_dir(const QString &value)
+{
+    set_string(KEY_CHOOSER_DIR, value);
+}
+
+int get_cell_size()
+{
+    return get_int(KEY_CELL_SIZE, ow::DEFAULT_CELL_SIZE);
+}
+
+void set_cell_size(int value)
+{
+    set_int(KEY_CELL_SIZE, value);
+}
+
+void add_to_recent(const QString &filepath)
+{
+    if (!store())
+        return;
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(filepath).absoluteFilePath()));
+    qint64 max = 0;
+    for (const QString &key : recent_keys()) {
+        if (get_string(key) == path)
+            remove(key);
+        // A removed key still counts, so numbers only grow until cleared.
+        qint64 number = 0;
+        if (recent_number(key, &number) && number > max)
+            max = number;
+    }
+    set_string(RECENT_PREFIX + QString::number(max + 1), path);
+}
+
+QStringList get_recent_files()
+{
+    std::vector<std::pair<qint64, QString>> entries;
+    for (const QString &key : recent_keys()) {
+        const QString path = get_string(key);
+        qint64 number = 0;
+        // Files that have gone stay recorded, so they come back if they reappear.
+        if (path.isEmpty() || !QFileInfo::exists(path) || !recent_number(key, &number))
+            continue;
+        entries.emplace_back(number, path);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto &entry : entries)
+        paths.append(entry.second);
+    return paths;
+}
+
+void clear_recent()
+{
+    for (const QString &key : recent_keys())
+        remove(key);
+}
+
+} // namespace prefs
