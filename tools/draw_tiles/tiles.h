@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+
+#include <vector>
+
+// One entry per picture the editor loads from images/. The file name is the
+// tile type's name, which is how the editor finds it.
+struct TileArt
+{
+    const char *fileName;
+    QImage (*draw)();
+};
+
+const std::vector<TileArt> &allTiles();
+
+// The application icon, drawn small and enlarged so it matches the tiles.
+QImage drawAppIcon(int size);
