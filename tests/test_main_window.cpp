@@ -1,0 +1,142 @@
+// The main window: its title, its menus and the guard against losing changes.
+
+#include "main_window.h"
+#include "level_state.h"
+#include "prefs.h"
+#include "scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QAction *find_action(QMainWindow &window, const QString &text)
+{
+    for (QAction *menu : window.menuBar()->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text() == text)
+                return item;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+    ScriptedDialogs *_dialogs = nullptr;
+    std::unique_ptr<MainWindow> _window;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
+    }
+
+    void init()
+    {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        _dialogs = dialogs.get();
+        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
+        _window->show();
+    }
+
+    void cleanup() { _window.reset(); }
+
+    void title_and_starting_level()
+    {
+        QCOMPARE(_window->windowTitle(), QStringLiteral("Ostrawick Level Editor"));
+        QCOMPARE(ow::cell_at(10, 10), ow::CellType::DOOR);
+        QCOMPARE(ow::cell_at(14, 10), ow::CellType::BEAR);
+        QVERIFY(_window->is_saved());
+    }
+
+    void menus_in_order()
+    {
+        const QList<QPair<QString, QStringList>> expected = {
+            {QStringLiteral("File"),
+             {QStringLiteral("Open\u2026"), QStringLiteral("Open Recent\u2026"), QStringLiteral("Clear Recent"),
+              QStringLiteral("Save As\u2026"), QStringLiteral("Quit")}},
+            {QStringLiteral("Edit"),
+             {QStringLiteral("Toggle Editor Size"), QStringLiteral("Clear All"), QStringLiteral("Clear with blocks"),
+              QStringLiteral("Clear with solid blocks"), QStringLiteral("Clear with ladders"),
+              QStringLiteral("Clear with bars")}},
+            {QStringLiteral("Test"), {QStringLiteral("Verify Level")}},
+            {QStringLiteral("Help"), {QStringLiteral("About"), QStringLiteral("Testing Help"), QStringLiteral("Tips")}},
+        };
+        const QList<QAction *> menus = _window->menuBar()->actions();
+        QCOMPARE(menus.size(), expected.size());
+        for (int m = 0; m < menus.size(); ++m) {
+            QCOMPARE(menus[m]->text(), expected[m].first);
+            QStringList items;
+            for (QAction *item : menus[m]->menu()->actions()) {
+                QVERIFY(!item->isSeparator());
+                QVERIFY(item->shortcut().isEmpty());
+                items << item->text();
+            }
+            QCOMPARE(items, expected[m].second);
+        }
+    }
+
+    void quitting_a_saved_level_asks_nothing()
+    {
+        find_action(*_window, QStringLiteral("Quit"))->trigger();
+        QVERIFY(_dialogs->shown.empty());
+        QVERIFY(!_window->isVisible());
+    }
+
+    void quitting_with_changes_asks_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("yes") << QMessageBox::Yes << true;
+        QTest::newRow("no") << QMessageBox::No << false;
+        // Escape, and the box's own close button, give the box's escape button: No.
+        QTest::newRow("escape") << QMessageBox::NoButton << false;
+    }
+
+    void quitting_with_changes_asks()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, closes);
+        ow::set_current_cell_type(ow::CellType::BRICK);
+        ow::toggle_grid_entry(1, 1);
+        ow::notify_modified();
+        QVERIFY(!_window->is_saved());
+        if (answer != QMessageBox::NoButton)
+            _dialogs->button_answers.push_back(answer);
+        const bool had_server = _window->http_server() != nullptr;
+
+        find_action(*_window, QStringLiteral("Quit"))->trigger();
+
+        QCOMPARE(_dialogs->shown.size(), size_t(1));
+        const MessageBoxRequest &box = _dialogs->last_message();
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.title, QStringLiteral("Unsaved changes"));
+        QCOMPARE(box.text, QStringLiteral("You have not saved all changes to your level.  Do you still want to quit?"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.default_button, QMessageBox::No);
+        QCOMPARE(!_window->isVisible(), closes);
+        QCOMPARE(_window->http_server() == nullptr, closes || !had_server);
+        QCOMPARE(ow::cell_at(1, 1), ow::CellType::BRICK);
+    }
+
+    void title_bar_close_is_guarded_too()
+    {
+        ow::notify_modified();
+        QVERIFY(!_window->close());
+        QVERIFY(_window->isVisible());
+        QCOMPARE(_dialogs->last_message().title, QStringLiteral("Unsaved changes"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
