@@ -8,8 +8,6 @@
 // bottom/right edges.
 namespace pal {
 
-constexpr QRgb clear = qRgba(0, 0, 0, 0);
-
 // A near-black with a hint of purple reads as an outline on both the blue
 // board and the tan palette without looking harsh like pure black.
 constexpr QRgb ink = qRgb(30, 22, 36);
@@ -19,7 +17,6 @@ constexpr QRgb brickLight = qRgb(232, 118, 74);
 constexpr QRgb brick = qRgb(196, 72, 44);
 constexpr QRgb brickDark = qRgb(128, 38, 30);
 constexpr QRgb mortar = qRgb(214, 200, 178);
-constexpr QRgb mortarDark = qRgb(150, 134, 118);
 
 // Unbreakable steel.
 constexpr QRgb steelLight = qRgb(214, 222, 230);
@@ -74,7 +71,6 @@ constexpr QRgb scarf = qRgb(214, 34, 46);
 constexpr QRgb scarfDark = qRgb(140, 16, 36);
 
 // Candy.
-constexpr QRgb candyLight = qRgb(255, 120, 170);
 constexpr QRgb candy = qRgb(232, 30, 104);
 constexpr QRgb candyDark = qRgb(150, 14, 70);
 constexpr QRgb white = qRgb(255, 255, 255);
@@ -85,6 +81,7 @@ constexpr QRgb eye = qRgb(24, 18, 30);
 constexpr QRgb glint = qRgb(255, 255, 255);
 constexpr QRgb lens = qRgb(190, 236, 255);
 constexpr QRgb sweat = qRgb(130, 220, 255);
+constexpr QRgb mouth = qRgb(150, 18, 28);
 
 // Eraser.
 constexpr QRgb rubberLight = qRgb(255, 186, 204);
