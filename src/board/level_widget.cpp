@@ -1,30 +1,193 @@
 #include "level_widget.h"
 
+#include "board_geometry.h"
+#include "tile_pictures.h"
+#include "level_state.h"
 #include "prefs.h"
-#include "cell_types.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
+namespace {
+const QColor GRID_BLUE(83, 157, 208);
+const QColor LINE_BLACK(0, 0, 0);
+const QColor CROSS_RED(200, 0, 0);
+const QColor KEY_TAN(230, 204, 179);
+// Outside the slot's square on every side, whatever the cell size.
+constexpr int FRAME_MARGIN = 2;
+} // namespace
 
 LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
     : QWidget(parent)
 {
-    Q_UNUSED(images_dir);
-    const int c = std::max(0, prefs::get_cell_size());
-    setMinimumSize(ow::GRID_WIDTH * c, (ow::GRID_HEIGHT + 3) * c);
-    setFixedSize(ow::GRID_WIDTH * c, (ow::GRID_HEIGHT + 3) * c);
+    _load_images(images_dir);
+    _first_paint = true;
+    // An unusable size gives 0 x 0: no paint and no mouse input reach the
+    // board until Toggle Editor Size stores a real one.
+    const QSize size = ow::board_size(_get_cell_size());
+    setMinimumSize(size);
+    setFixedSize(size);
     setFocusPolicy(Qt::StrongFocus);
+    _drag_enabled = false;
+    _drag_type = ow::CellType::EMPTY;
+    _last_x = 0;
+    _last_y = 0;
+}
+
+void LevelWidget::_load_images(const QString &images_dir)
+{
+    ow::load_tile_pixmaps(images_dir);
+}
+
+int LevelWidget::_get_cell_size()
+{
+    return prefs::get_cell_size();
 }
 
 void LevelWidget::paintEvent(QPaintEvent *)
 {
+    if (_first_paint) {
+        _first_paint = false;
+        if (!ow::has_grid())
+            ow::init_grid();
+    }
+    const int c = _get_cell_size();
+    if (!ow::is_usable_cell_size(c))
+        return;
+
+    using ow::GRID_HEIGHT;
+    using ow::GRID_WIDTH;
+    const int width = GRID_WIDTH * c;
+    const int height = GRID_HEIGHT * c;
+
+    // No render hints, brush or composition mode: lines stay one aliased
+    // pixel wide and pictures are scaled without smoothing, source-over.
     QPainter p(this);
-    const int c = prefs::get_cell_size();
-    p.fillRect(0, 0, ow::GRID_WIDTH * c, ow::GRID_HEIGHT * c, QColor(83, 157, 208));
+    p.fillRect(0, 0, width, height, GRID_BLUE);
+
+    p.setPen(LINE_BLACK);
+    for (int k = 0; k <= GRID_WIDTH; ++k)
+        p.drawLine(k * c, 0, k * c, height);
+    for (int k = 0; k <= GRID_HEIGHT; ++k)
+        p.drawLine(0, k * c, width, k * c);
+
+    // Three pixels thick at any size, so the middle of the level is easy to
+    // find when building symmetric levels.
+    p.setPen(CROSS_RED);
+    const int mid_x = width / 2;
+    const int mid_y = height / 2;
+    for (int d = -1; d <= 1; ++d)
+        p.drawLine(0, mid_y + d, width, mid_y + d);
+    for (int d = -1; d <= 1; ++d)
+        p.drawLine(mid_x + d, 0, mid_x + d, height);
+
+    // After the lines and the cross, which show through transparent pixels.
+    const ow::Grid &grid = ow::grid();
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x) {
+            const ow::CellType ct = grid[x][y];
+            if (ct != ow::CellType::EMPTY)
+                ow::draw_tile(p, ct, x * c, y * c, c);
+        }
+
+    _paint_key_area(p, c);
+}
+
+void LevelWidget::_paint_key_area(QPainter &p, int cell)
+{
+    const int top = ow::key_area_top(cell);
+    p.fillRect(0, top, ow::GRID_WIDTH * cell, 2 * cell, KEY_TAN);
+    p.setPen(LINE_BLACK);
+    const ow::CellType selected = ow::current_cell_type();
+    for (int k = 0; k < ow::PALETTE_SLOTS; ++k) {
+        const ow::CellType ct = ow::PLACEABLE_TYPES[k];
+        const int sx = ow::slot_left(k, cell);
+        ow::draw_tile(p, ct, sx, top, cell);
+        if (ct == selected) {
+            p.setPen(LINE_BLACK);
+            // The default brush is none, so only the outline is drawn.
+            p.drawRect(sx - FRAME_MARGIN, top - FRAME_MARGIN, cell + 2 * FRAME_MARGIN,
+                       cell + 2 * FRAME_MARGIN);
+        }
+    }
+}
+
+void LevelWidget::mousePressEvent(QMouseEvent *event)
+{
+    // Any button: the board does not tell them apart.
+    const int c = _get_cell_size();
+    if (!ow::is_usable_cell_size(c))
+        return;
+    const QPoint pos = event->position().toPoint();
+
+    switch (ow::press_target(pos.y(), c)) {
+    case ow::PressTarget::PALETTE: {
+        // Selection only: no edit, no hook, and a drag under way goes on
+        // with its own type.
+        const int k = ow::palette_slot_at(pos.x(), c);
+        if (k >= 0) {
+            ow::set_current_cell_type(ow::PLACEABLE_TYPES[k]);
+            update();
+        }
+        return;
+    }
+    case ow::PressTarget::NOTHING:
+        return;
+    case ow::PressTarget::GRID:
+        break;
+    }
+
+    const QPoint cell = ow::cell_at_pixel(pos, c);
+    // The bear and the door move only by being placed elsewhere.
+    if (ow::is_singleton(ow::cell_at(cell.x(), cell.y())))
+        return;
+    _drag_enabled = true;
+    _last_x = cell.x();
+    _last_y = cell.y();
+    _drag_type = ow::toggle_grid_entry(cell.x(), cell.y());
+    // Also when a limit refused the change: the press still counts as an edit.
+    update();
+    ow::notify_modified();
+}
+
+void LevelWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_drag_enabled)
+        return;
+    const int c = _get_cell_size();
+    if (!ow::is_usable_cell_size(c))
+        return;
+    const QPoint cell = ow::cell_at_pixel(event->position().toPoint(), c);
+    // A cell is painted at most once while the pointer stays in it.
+    if (cell.x() == _last_x && cell.y() == _last_y)
+        return;
+
+    switch (ow::paint_drag_cell(cell.x(), cell.y(), _drag_type)) {
+    case ow::DragStep::BLOCKED:
+        // The bear or the door: not visited, so the next cell is tried afresh.
+        return;
+    case ow::DragStep::REFUSED:
+        // Visited all the same: moving within it does not try it again.
+        _last_x = cell.x();
+        _last_y = cell.y();
+        return;
+    case ow::DragStep::PAINTED:
+        _last_x = cell.x();
+        _last_y = cell.y();
+        update();
+        ow::notify_modified();
+        return;
+    }
+}
+
+void LevelWidget::mouseReleaseEvent(QMouseEvent *)
+{
+    // Any button ends the drag, even while another is still held.
+    _drag_enabled = false;
 }
 
 void LevelWidget::keyPressEvent(QKeyEvent *)
 {
+    // Left accepted and not passed on to the window.
 }

@@ -1,0 +1,83 @@
+#include "board_geometry.h"
+
+#include <QWidget>
+
+namespace ow {
+
+namespace {
+// The widest board Qt can show: a larger c would also overflow 28c.
+constexpr int MAX_CELL_SIZE = QWIDGETSIZE_MAX / GRID_WIDTH;
+
+// Both halvings round down before use, so that at odd c the slots keep a
+// whole-pixel pitch (3c/2 is 37 at c = 25, not 37.5).
+int half(int c)
+{
+    return c / 2;
+}
+
+int slot_pitch(int c)
+{
+    return 3 * c / 2;
+}
+} // namespace
+
+int _clamp(int val, int lo, int hi)
+{
+    if (val < lo)
+        return lo;
+    if (val > hi)
+        return hi;
+    return val;
+}
+
+bool is_usable_cell_size(int c)
+{
+    return c > 0 && c <= MAX_CELL_SIZE;
+}
+
+QSize board_size(int c)
+{
+    if (!is_usable_cell_size(c))
+        return QSize(0, 0);
+    return QSize(GRID_WIDTH * c, BOARD_ROWS * c);
+}
+
+int key_area_top(int c)
+{
+    return (GRID_HEIGHT + 1) * c;
+}
+
+int slot_left(int k, int c)
+{
+    return half(c) + k * slot_pitch(c);
+}
+
+PressTarget press_target(int py, int c)
+{
+    // Strictly below the key area's first row: that row, like the gap above
+    // it, does nothing. The gap's first row (py = 19c) still reaches row 18.
+    if (py > key_area_top(c))
+        return PressTarget::PALETTE;
+    if (py > GRID_HEIGHT * c)
+        return PressTarget::NOTHING;
+    return PressTarget::GRID;
+}
+
+int palette_slot_at(int px, int c)
+{
+    const int kx = px - half(c);
+    if (kx < 0)
+        return -1;
+    const int k = kx / slot_pitch(c);
+    return k < PALETTE_SLOTS ? k : -1;
+}
+
+QPoint cell_at_pixel(QPoint pos, int c)
+{
+    // Division truncates toward zero, so -5 / 20 is 0 rather than -1; every
+    // negative quotient is clamped to 0 anyway, so the cell is the same.
+    return QPoint(_clamp(pos.x() / c, 0, GRID_WIDTH - 1),
+                  _clamp(pos.y() / c, 0, GRID_HEIGHT - 1));
+}
+
+} // namespace ow

@@ -1,0 +1,160 @@
+// The board's pixel maths: sizes, palette slots, press bands and the
+// pointer-to-cell conversion, without any widget.
+
+#include "board_geometry.h"
+
+#include <QTest>
+
+using namespace ow;
+Q_DECLARE_METATYPE(ow::PressTarget)
+
+class TestBoardGeometry : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void clamp_data()
+    {
+        QTest::addColumn<int>("val");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("below") << -7 << 0;
+        QTest::newRow("low end") << 0 << 0;
+        QTest::newRow("inside") << 13 << 13;
+        QTest::newRow("high end") << 27 << 27;
+        QTest::newRow("above") << 28 << 27;
+        QTest::newRow("far above") << 1000000 << 27;
+    }
+    void clamp()
+    {
+        QFETCH(int, val);
+        QFETCH(int, expected);
+        QCOMPARE(_clamp(val, 0, 27), expected);
+    }
+
+    void board_size_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("20") << 20 << QSize(560, 440);
+        QTest::newRow("40") << 40 << QSize(1120, 880);
+        QTest::newRow("1") << 1 << QSize(28, 22);
+        QTest::newRow("25") << 25 << QSize(700, 550);
+        QTest::newRow("0") << 0 << QSize(0, 0);
+        QTest::newRow("negative") << -20 << QSize(0, 0);
+        // 28c would overflow an int; no widget can be that wide anyway.
+        QTest::newRow("overflowing") << 100000000 << QSize(0, 0);
+    }
+    void board_size()
+    {
+        QFETCH(int, c);
+        QFETCH(QSize, expected);
+        QCOMPARE(ow::board_size(c), expected);
+        QCOMPARE(is_usable_cell_size(c), !expected.isEmpty());
+    }
+
+    void slot_left_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("c20 slot 0") << 20 << 0 << 10;
+        QTest::newRow("c20 slot 1") << 20 << 1 << 40;
+        QTest::newRow("c20 slot 15") << 20 << 15 << 460;
+        QTest::newRow("c40 slot 0") << 40 << 0 << 20;
+        QTest::newRow("c40 slot 15") << 40 << 15 << 920;
+        // Both halves round down first: 12 + 15 * 37, not 12.5 + 15 * 37.5.
+        QTest::newRow("c25 slot 15") << 25 << 15 << 567;
+    }
+    void slot_left()
+    {
+        QFETCH(int, c);
+        QFETCH(int, k);
+        QFETCH(int, expected);
+        QCOMPARE(ow::slot_left(k, c), expected);
+        // The strip of a slot starts where its picture does.
+        QCOMPARE(ow::palette_slot_at(expected, c), k);
+        QCOMPARE(ow::palette_slot_at(expected - 1, c), k - 1);
+    }
+
+    void press_target_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("py");
+        QTest::addColumn<PressTarget>("expected");
+        QTest::newRow("c20 top row") << 20 << 0 << PressTarget::GRID;
+        QTest::newRow("c20 last grid row") << 20 << 379 << PressTarget::GRID;
+        QTest::newRow("c20 gap first row") << 20 << 380 << PressTarget::GRID;
+        QTest::newRow("c20 gap second row") << 20 << 381 << PressTarget::NOTHING;
+        QTest::newRow("c20 key first row") << 20 << 400 << PressTarget::NOTHING;
+        QTest::newRow("c20 key second row") << 20 << 401 << PressTarget::PALETTE;
+        QTest::newRow("c20 key bottom row") << 20 << 439 << PressTarget::PALETTE;
+        QTest::newRow("c40 gap first row") << 40 << 760 << PressTarget::GRID;
+        QTest::newRow("c40 gap second row") << 40 << 761 << PressTarget::NOTHING;
+        QTest::newRow("c40 key first row") << 40 << 800 << PressTarget::NOTHING;
+        QTest::newRow("c40 key second row") << 40 << 801 << PressTarget::PALETTE;
+    }
+    void press_target()
+    {
+        QFETCH(int, c);
+        QFETCH(int, py);
+        QFETCH(PressTarget, expected);
+        QCOMPARE(ow::press_target(py, c), expected);
+    }
+
+    void palette_slot_at_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("c20 left of slot 0") << 20 << 5 << -1;
+        QTest::newRow("c20 last left of slot 0") << 20 << 9 << -1;
+        QTest::newRow("c20 slot 0") << 20 << 15 << 0;
+        QTest::newRow("c20 slot 0 gap") << 20 << 39 << 0;
+        QTest::newRow("c20 slot 1") << 20 << 40 << 1;
+        QTest::newRow("c20 slot 15 end") << 20 << 489 << 15;
+        QTest::newRow("c20 right of slot 15") << 20 << 490 << -1;
+        QTest::newRow("c20 further right") << 20 << 495 << -1;
+        QTest::newRow("c20 far right") << 20 << 100000 << -1;
+        QTest::newRow("c40 slot 0") << 40 << 30 << 0;
+        QTest::newRow("c40 slot 1") << 40 << 80 << 1;
+        QTest::newRow("c40 slot 15 end") << 40 << 979 << 15;
+        QTest::newRow("c40 right of slot 15") << 40 << 980 << -1;
+        QTest::newRow("c1 slot 0") << 1 << 0 << 0;
+        QTest::newRow("c1 slot 15") << 1 << 15 << 15;
+        QTest::newRow("c1 right of slot 15") << 1 << 16 << -1;
+    }
+    void palette_slot_at()
+    {
+        QFETCH(int, c);
+        QFETCH(int, px);
+        QFETCH(int, expected);
+        QCOMPARE(ow::palette_slot_at(px, c), expected);
+    }
+
+    void cell_at_pixel_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("origin") << 20 << QPoint(0, 0) << QPoint(0, 0);
+        QTest::newRow("last pixel of cell 0") << 20 << QPoint(19, 19) << QPoint(0, 0);
+        QTest::newRow("first pixel of cell 1") << 20 << QPoint(20, 20) << QPoint(1, 1);
+        QTest::newRow("bottom right cell") << 20 << QPoint(559, 379) << QPoint(27, 18);
+        QTest::newRow("gap first row") << 20 << QPoint(15, 380) << QPoint(0, 18);
+        QTest::newRow("left and below") << 20 << QPoint(-5, 500) << QPoint(0, 18);
+        QTest::newRow("right and above") << 20 << QPoint(600, -30) << QPoint(27, 0);
+        QTest::newRow("just left") << 20 << QPoint(-1, 45) << QPoint(0, 2);
+        QTest::newRow("far out") << 20 << QPoint(-100000, 100000) << QPoint(0, 18);
+        QTest::newRow("c40") << 40 << QPoint(85, 45) << QPoint(2, 1);
+        QTest::newRow("c7") << 7 << QPoint(13, 14) << QPoint(1, 2);
+    }
+    void cell_at_pixel()
+    {
+        QFETCH(int, c);
+        QFETCH(QPoint, pos);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ow::cell_at_pixel(pos, c), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoardGeometry)
+#include "test_board_geometry.moc"
