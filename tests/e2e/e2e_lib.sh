@@ -1,0 +1,89 @@
+# Helpers shared by the end-to-end scripts: start the real editor under the
+# virtual display, find its board, press on it with the real pointer, and
+# fetch the served level with curl. Every wait is bounded.
+
+LEVEL_URL=http://127.0.0.1:8000/owlevel.txt
+CELL=20
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_until() {
+    local tries=$1; shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Prints the first visible window matching the xdotool search arguments,
+# trying for up to $1 tenths of a second.
+find_visible() {
+    local tries=$1; shift
+    for ((i = 0; i < tries; i++)); do
+        xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1 | grep . && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+port_8000_in_use() { (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; }
+
+fetch() { curl -sS --max-time 5 "$LEVEL_URL"; }
+
+# Starts the editor with its output in $1; sets EDITOR_PID.
+start_editor() {
+    "$APP" >"$1" 2>&1 &
+    EDITOR_PID=$!
+    wait_until 100 grep -q '^Ostrawick Level : ' "$1" || fail "no start-up lines in $1"
+}
+
+# The editor's main window; sets WIN, WIN_X/Y/W/H and BOARD_X/Y (the board sits
+# at the bottom of the window, under the menu bar).
+find_window() {
+    WIN=$(find_visible 100 --pid "$1" --name '^Ostrawick Level Editor$') || fail "no editor window"
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+    BOARD_X=$WIN_X
+    BOARD_Y=$((WIN_Y + WIN_H - 22 * CELL))
+}
+
+# Moves the pointer to a board pixel (a nudge first, since the pointer may already be there).
+point_at() {
+    xdotool mousemove $((BOARD_X + $1 + 1)) $((BOARD_Y + $2 + 1))
+    xdotool mousemove $((BOARD_X + $1)) $((BOARD_Y + $2))
+    sleep 0.05
+}
+
+click_cell() { point_at $(($1 * CELL + CELL / 2)) $(($2 * CELL + CELL / 2)); xdotool click 1; sleep 0.1; }
+click_slot() { point_at $((CELL / 2 + $1 * (3 * CELL / 2) + CELL / 2)) $((20 * CELL + CELL / 2)); xdotool click 1; sleep 0.1; }
+
+# The character at column x, row y of a level text.
+cell_char() { printf '%s\n' "$1" | sed -n "$(($3 + 1))p" | cut -c"$(($2 + 1))"; }
+
+# Opens File and picks its last item, Quit.
+quit_from_menu() {
+    xdotool mousemove $((WIN_X + 15)) $((WIN_Y + (WIN_H - 22 * CELL) / 2))
+    sleep 0.05
+    xdotool click 1
+    sleep 0.3
+    xdotool key Up Return
+    sleep 0.3
+}
+
+# Gives the named dialog the keyboard (no window manager does it here) and types keys into it.
+answer_dialog() {
+    local title=$1; shift
+    local dialog
+    dialog=$(find_visible 50 --name "^$title\$") || fail "no dialog \"$title\""
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.2
+    xdotool key "$@"
+    sleep 0.3
+}
+
+expect_exit() {
+    wait_until 50 bash -c "! kill -0 $1" || fail "editor $1 did not exit"
+    wait "$1" || fail "editor $1 exited with $?"
+}

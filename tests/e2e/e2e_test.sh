@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The built editor end to end, as a user and the tester app meet it, under
+# Xvfb with a throw-away HOME. Usage: e2e_test.sh RAZIRAVA (run inside xvfb-run).
+set -euo pipefail
+APP=$1
+source "$(dirname "$0")/e2e_lib.sh"
+
+if port_8000_in_use; then
+    echo "port 8000 is in use by another program; skipping"
+    exit 77
+fi
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+
+echo "# start-up lines and the starting level"
+start_editor "$work/first.out"; first=$EDITOR_PID; pids+=("$first")
+grep -qx 'Current IP address : [0-9.]*' "$work/first.out" || fail "address line: $(cat "$work/first.out")"
+grep -qx 'Ostrawick Level : http://[0-9.]*:8000/owlevel.txt' "$work/first.out" || fail "URL line"
+level=$(fetch)
+expected=$(for y in $(seq 0 18); do
+    if [ "$y" = 10 ]; then printf '%10sD%3sP%13s\n' '' '' ''; else printf '%28s\n' ''; fi
+done)
+[ "$level" = "$expected" ] || fail "starting level differs"
+[ "$(fetch | wc -c)" = 551 ] || fail "body is not 551 bytes"
+
+echo "# a press on the board is served at once, unsaved"
+find_window "$first"
+click_cell 3 3
+[ "$(cell_char "$(fetch)" 3 3)" = "-" ] || fail "bar not served at (3, 3)"
+
+echo "# another palette slot, then a drag"
+click_slot 2
+point_at $((5 * CELL + 10)) $((5 * CELL + 10))
+xdotool mousedown 1; sleep 0.1
+point_at $((6 * CELL + 10)) $((5 * CELL + 10))
+point_at $((7 * CELL + 10)) $((5 * CELL + 10))
+xdotool mouseup 1; sleep 0.1
+level=$(fetch)
+for x in 5 6 7; do [ "$(cell_char "$level" $x 5)" = "@" ] || fail "no crate at ($x, 5)"; done
+
+echo "# a second editor cannot serve while the first does"
+start_editor "$work/second.out"; second=$EDITOR_PID; pids+=("$second")
+grep -q '^Could not start HTTP server: ' "$work/second.out" || fail "second editor: $(cat "$work/second.out")"
+grep -q '^Ostrawick Level : ' "$work/second.out" || fail "second editor printed no URL"
+[ "$(cell_char "$(fetch)" 3 3)" = "-" ] || fail "first editor stopped serving"
+kill "$second"; wait "$second" 2>/dev/null || true
+
+echo "# quitting with unsaved changes asks; Escape keeps the window"
+quit_from_menu
+answer_dialog "Unsaved changes" Escape
+kill -0 "$first" || fail "editor closed although the question was escaped"
+fetch >/dev/null || fail "editor stopped serving after the question"
+quit_from_menu
+answer_dialog "Unsaved changes" alt+y
+expect_exit "$first"
+
+echo "# starting again at once binds port 8000 although connections are in TIME_WAIT"
+start_editor "$work/third.out"; third=$EDITOR_PID; pids+=("$third")
+! grep -q 'Could not start HTTP server' "$work/third.out" || fail "restart: $(cat "$work/third.out")"
+[ "$(fetch)" = "$expected" ] || fail "restarted editor serves another level"
+find_window "$third"
+quit_from_menu
+expect_exit "$third"
+echo "end-to-end checks passed"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a throw-away prefix and starts the installed program
+# through its bin/ link under Xvfb, to see that it finds its tile pictures.
+# Usage: install_test.sh BUILD_DIR SCREEN_PROBE (run inside xvfb-run).
+set -euo pipefail
+build=$1 probe=$2
+source "$(dirname "$0")/e2e_lib.sh"
+
+work=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+APP=$work/prefix/bin/razirava
+[ -L "$APP" ] || fail "bin/razirava is not a link"
+[ "$(ls "$work/prefix/lib/razirava/images/"*.png | wc -l)" = 17 ] || fail "installed pictures missing"
+[ -f "$work/prefix/share/applications/razirava.desktop" ] || fail "no desktop entry"
+[ -f "$work/prefix/share/icons/hicolor/64x64/apps/razirava.png" ] || fail "no icon"
+
+# Started from another folder, so only the program's own location can lead to the pictures.
+cd "$work"
+start_editor "$work/out"; pid=$EDITOR_PID
+find_window "$pid"
+sleep 0.5
+blue="#539dd0"
+empty=$("$probe" pixel $((BOARD_X + 3 * CELL + 10)) $((BOARD_Y + 3 * CELL + 10)))
+bear=$("$probe" pixel $((BOARD_X + 14 * CELL + 10)) $((BOARD_Y + 10 * CELL + 10)))
+[ "$empty" = "$blue" ] || fail "empty cell shows $empty, not the board's blue"
+[ "$bear" != "$blue" ] || fail "the bear's cell shows no picture"
+echo "installed program found its pictures"
