@@ -3,20 +3,36 @@
 // It serves one connection at a time on a thread of its own and reads the
 // level only through ow::copy_grid().
 
-#include <QString>
+#include "local_address.h"
+
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 
 namespace ow {
 
 constexpr quint16 LEVEL_SERVER_PORT = 8000;
 
+// How long the server waits on one client. Clients that dawdle lose their
+// connection, so neither the next client nor shutdown waits on them for long.
+struct ServerTimeouts {
+    // From accept to the end of the request head, however the bytes trickle in.
+    std::chrono::milliseconds head_deadline{5000};
+    // From the end of the head until the response has left; only a client that
+    // stops reading ever comes near it.
+    std::chrono::milliseconds write_deadline{5000};
+    // Longest single wait, and so the longest shutdown waits when idle.
+    std::chrono::milliseconds wait_slice{100};
+};
+
 class LevelServer
 {
 public:
     virtual ~LevelServer() = default;
-    // Stops accepting, lets a request in progress finish and joins the thread.
+    // Stops accepting, lets a response being written finish (a client that
+    // has not sent its whole request yet is dropped) and joins the thread.
+    // Idempotent; the destructor calls it too.
     virtual void shutdown() = 0;
     // The port actually bound (useful when started on port 0).
     virtual quint16 port() const = 0;
@@ -25,8 +41,6 @@ public:
 // Starts the server on the IPv4 wildcard address. On failure prints
 // "Could not start HTTP server: " and the reason, and returns null.
 std::unique_ptr<LevelServer> _start_server(quint16 port = LEVEL_SERVER_PORT);
-
-// The address other machines reach this one at, or "127.0.0.1".
-QString _get_local_ip();
+std::unique_ptr<LevelServer> _start_server(quint16 port, const ServerTimeouts &timeouts);
 
 } // namespace ow

@@ -1,0 +1,105 @@
+#include "handler.h"
+
+#include "http_request.h"
+#include "http_response.h"
+#include "level_text.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace ow {
+
+namespace {
+
+// Qt's own buffer for one connection; the parser keeps at most one line more.
+constexpr qint64 READ_BUFFER_SIZE = 16 * 1024;
+// What a client may have sent beyond its head (a body, a second request) that
+// is thrown away before closing; see _discard_input().
+constexpr qint64 DISCARD_LIMIT = 64 * 1024;
+
+int wait_ms(const ServerTimeouts &timeouts, const QDeadlineTimer &deadline)
+{
+    return static_cast<int>(std::min<qint64>(timeouts.wait_slice.count(), deadline.remainingTime()));
+}
+
+} // namespace
+
+Handler::Handler(QTcpSocket &socket, const ServerTimeouts &timeouts, const std::atomic<bool> &stopping)
+    : _socket(socket)
+    , _timeouts(timeouts)
+    , _stopping(stopping)
+{
+}
+
+void Handler::handle()
+{
+    _socket.setReadBufferSize(READ_BUFFER_SIZE);
+    const int status = _read_head();
+    if (status != 0) {
+        // The level is copied under its lock and encoded outside it, so the
+        // GUI thread is never held up by a client.
+        const QByteArray body = status == 200 ? _encode_level() : QByteArray();
+        _write(build_response(status, http_date(QDateTime::currentSecsSinceEpoch()), body));
+    }
+    _socket.abort();
+}
+
+int Handler::_read_head()
+{
+    // The deadline counts from accept and is not renewed by activity, so a
+    // client trickling one byte at a time cannot keep the server for longer.
+    const QDeadlineTimer deadline(_timeouts.head_deadline);
+    RequestHeadParser parser;
+    char chunk[4096];
+    while (parser.status() == HeadStatus::INCOMPLETE) {
+        if (_socket.bytesAvailable() == 0) {
+            // No request is in progress yet, so shutdown need not wait for one.
+            if (_stopping.load() || deadline.hasExpired())
+                return 0;
+            if (!_socket.waitForReadyRead(wait_ms(_timeouts, deadline))
+                && _socket.state() != QAbstractSocket::ConnectedState)
+                return 0; // closed or reset before the head was complete
+            continue;
+        }
+        const qint64 n = _socket.read(chunk, sizeof chunk);
+        if (n < 0)
+            return 0;
+        parser.feed(QByteArrayView(chunk, n));
+    }
+    return response_status(parser.status(), parser.target());
+}
+
+void Handler::_write(const QByteArray &response)
+{
+    const QDeadlineTimer deadline(_timeouts.write_deadline);
+    _socket.write(response);
+    while (_socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || _socket.state() != QAbstractSocket::ConnectedState)
+            return; // a client that stopped reading or went away loses its answer
+        _socket.waitForBytesWritten(wait_ms(_timeouts, deadline));
+    }
+    _discard_input();
+}
+
+// Closing a socket with unread bytes makes the system reset the connection,
+// and a reset can destroy the response before the client has read it. So
+// whatever the client already sent beyond its head is read and dropped,
+// without waiting for more and only up to a bound.
+void Handler::_discard_input()
+{
+    char chunk[4096];
+    qint64 dropped = 0;
+    while (dropped < DISCARD_LIMIT) {
+        if (_socket.bytesAvailable() == 0 && !_socket.waitForReadyRead(0))
+            return;
+        const qint64 n = _socket.read(chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        dropped += n;
+    }
+}
+
+} // namespace ow
