@@ -187,7 +187,8 @@ void LevelWidget::mouseReleaseEvent(QMouseEvent *)
     _drag_enabled = false;
 }
 
-void LevelWidget::keyPressEvent(QKeyEvent *)
+void LevelWidget::keyPressEvent(QKeyEvent *event)
 {
-    // Left accepted and not passed on to the window.
+    // Consumed: keys mean nothing on the board, and must not reach the window.
+    event->accept();
 }

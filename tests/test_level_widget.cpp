@@ -1,0 +1,758 @@
+// The board: what it draws, pixel for pixel, and how presses and drags on it
+// change the level.
+
+#include "level_widget.h"
+
+#include "board_geometry.h"
+#include "level_state.h"
+#include "level_text.h"
+#include "main_window.h"
+#include "prefs.h"
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace ow;
+Q_DECLARE_METATYPE(ow::CellType)
+
+namespace {
+
+const QColor BLUE(83, 157, 208);
+const QColor BLACK(0, 0, 0);
+const QColor RED(200, 0, 0);
+const QColor TAN(230, 204, 179);
+// Painted under the board so that pixels it leaves alone can be told apart.
+const QColor UNTOUCHED(1, 2, 3);
+
+// Small levels are written as rows of level text; missing rows are empty.
+void load_rows(const QStringList &rows)
+{
+    QString text;
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        text += (y < rows.size() ? rows[y] : QString()).leftJustified(GRID_WIDTH, QLatin1Char(' ')) + QLatin1Char('\n');
+    _decode_level(text);
+}
+
+// An empty level but for the given cells.
+void load_cells(const QList<std::pair<QPoint, CellType>> &cells)
+{
+    Grid g = create_grid();
+    for (const auto &[cell, ct] : cells)
+        g[cell.x()][cell.y()] = ct;
+    replace_level(g);
+}
+
+int count_cells(CellType ct)
+{
+    int n = 0;
+    for (const Column &column : grid())
+        for (CellType c : column)
+            n += c == ct;
+    return n;
+}
+
+// The key colour each test picture shows in its top-left pixel, one per type.
+QColor key_colour(CellType ct)
+{
+    const int i = static_cast<int>(ct);
+    return QColor(40 + i * 11, 250 - i * 13, 30 + (i * 37) % 200);
+}
+
+// Test pictures of our own: opaque, transparent and half-transparent pixels
+// in a pattern that differs per type, so any wrong sampling shows. Some are
+// bigger than 20 x 20 (only the top-left part may show) or smaller.
+void write_pictures(const QString &dir, const QSet<CellType> &left_out = {})
+{
+    for (const auto &[ct, name] : CELL_IMAGE) {
+        if (left_out.contains(ct))
+            continue;
+        const int i = static_cast<int>(ct);
+        const int size = ct == CellType::CRATE ? 24 : ct == CellType::CANDY ? 12 : NATIVE_CELL_SIZE;
+        QImage picture(size, size, QImage::Format_ARGB32);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                QColor colour;
+                if (x >= NATIVE_CELL_SIZE || y >= NATIVE_CELL_SIZE)
+                    colour = QColor(0, 255, 0); // must never show
+                else if ((x + 2 * y + i) % 7 == 0)
+                    colour = Qt::transparent;
+                else if ((3 * x + y) % 5 == 0)
+                    colour = QColor(255, x * 12, y * 12, 128);
+                else
+                    colour = QColor((i * 29 + x * 13) % 256, (y * 11 + i * 7) % 256, (x * y + i) % 256);
+                picture.setPixelColor(x, y, colour);
+            }
+        picture.setPixelColor(0, 0, key_colour(ct));
+        QVERIFY(picture.save(QDir(dir).filePath(QString::fromLatin1(name))));
+    }
+}
+
+QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(UNTOUCHED);
+    // No window background: the gap must show what lies under the board.
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+void send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+void press(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton)
+{
+    send_mouse(w, QEvent::MouseButtonPress, pos, button, held | button);
+}
+
+// Movement with a button held, as the toolkit delivers it while dragging.
+void move(QWidget &w, QPoint pos, Qt::MouseButtons held = Qt::LeftButton)
+{
+    send_mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
+}
+
+void release(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::NoButton)
+{
+    send_mouse(w, QEvent::MouseButtonRelease, pos, button, held);
+}
+
+// The middle of cell (x, y) at cell size c.
+QPoint centre(int x, int y, int c = DEFAULT_CELL_SIZE)
+{
+    return QPoint(x * c + c / 2, y * c + c / 2);
+}
+
+// Pointer positions of a slow drag: a few inside each cell, from one cell to the next.
+void drag_along_row(QWidget &w, int from_x, int to_x, int y)
+{
+    const int step = from_x <= to_x ? 1 : -1;
+    for (int x = from_x; x != to_x + step; x += step) {
+        move(w, centre(x, y) - QPoint(3, 0));
+        move(w, centre(x, y));
+        move(w, centre(x, y) + QPoint(3, 2));
+    }
+}
+
+} // namespace
+
+class TestLevelWidget : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+    QString _pictures;      // every picture
+    QString _no_crate;      // every picture but the crate's
+    QString _no_pictures;   // an empty folder
+    int _modified = 0;
+
+    QString _missing() const { return _dir.filePath(QStringLiteral("no-such-folder")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
+        QDir base(_dir.path());
+        for (const char *name : {"pictures", "no-crate", "empty"})
+            QVERIFY(base.mkdir(QString::fromLatin1(name)));
+        _pictures = base.filePath(QStringLiteral("pictures"));
+        _no_crate = base.filePath(QStringLiteral("no-crate"));
+        _no_pictures = base.filePath(QStringLiteral("empty"));
+        write_pictures(_pictures);
+        write_pictures(_no_crate, {CellType::CRATE});
+    }
+
+    void init()
+    {
+        prefs::set_cell_size(DEFAULT_CELL_SIZE);
+        init_grid();
+        set_current_cell_type(CellType::BAR);
+        _modified = 0;
+        set_on_modified([this] { ++_modified; });
+    }
+
+    void cleanup() { set_on_modified(nullptr); }
+
+    // ---- drawing ----
+
+    void geometry_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("mid_x");
+        QTest::addColumn<int>("mid_y");
+        QTest::addColumn<int>("slot15");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("20") << 20 << QSize(560, 440) << 280 << 190 << 460 << QRect(8, 398, 24, 24);
+        QTest::newRow("40") << 40 << QSize(1120, 880) << 560 << 380 << 920 << QRect(18, 798, 44, 44);
+    }
+    void geometry()
+    {
+        QFETCH(int, c);
+        QFETCH(QSize, size);
+        QFETCH(int, mid_x);
+        QFETCH(int, mid_y);
+        QFETCH(int, slot15);
+        QFETCH(QRect, frame);
+        prefs::set_cell_size(c);
+        LevelWidget board(_pictures);
+        QCOMPARE(board.size(), size);
+        QCOMPARE(board.minimumSize(), size);
+        QCOMPARE(board.maximumSize(), size);
+        QCOMPARE(board.focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!board.hasMouseTracking());
+        const QImage image = render(board);
+
+        // Blue inside a cell, black on the grid lines, including the bottom
+        // one on the gap's first row.
+        QCOMPARE(image.pixelColor(c + 3, c + 4), BLUE);
+        for (int k = 0; k < GRID_WIDTH; ++k)
+            if (k * c != mid_x) // under the cross
+                QCOMPARE(image.pixelColor(k * c, 3), BLACK);
+        for (int k = 0; k <= GRID_HEIGHT; ++k)
+            QCOMPARE(image.pixelColor(3, k * c), BLACK);
+        QCOMPARE(image.pixelColor(3, GRID_HEIGHT * c), BLACK);
+        QCOMPARE(image.pixelColor(GRID_WIDTH * c - 1, 3), BLUE); // x = 28c lies outside
+
+        // The red cross: three pixels, whatever the size, over the grid lines.
+        for (int d = -1; d <= 1; ++d) {
+            QCOMPARE(image.pixelColor(3, mid_y + d), RED);
+            QCOMPARE(image.pixelColor(c, mid_y + d), RED);
+            QCOMPARE(image.pixelColor(mid_x + d, 3), RED);
+            QCOMPARE(image.pixelColor(mid_x + d, 0), RED);
+        }
+        QCOMPARE(image.pixelColor(3, mid_y - 2), BLUE);
+        QCOMPARE(image.pixelColor(3, mid_y + 2), BLUE);
+        QCOMPARE(image.pixelColor(mid_x - 2, 3), BLUE);
+        QCOMPARE(image.pixelColor(mid_x + 2, 3), BLUE);
+
+        // The gap is left alone but for the bottom line and the frame's top.
+        for (int y = GRID_HEIGHT * c + 1; y < 20 * c - 2; ++y)
+            QCOMPARE(image.pixelColor(c * 5, y), UNTOUCHED);
+        QCOMPARE(image.pixelColor(c * 5, 20 * c - 2), UNTOUCHED);
+
+        // The key area: tan, pictures in the upper half.
+        QCOMPARE(image.pixelColor(2, 20 * c + 3), TAN);
+        QCOMPARE(image.pixelColor(slot15 + 3, 21 * c + 3), TAN);
+        QCOMPARE(image.pixelColor(slot15 - 1, 20 * c), TAN);
+        QCOMPARE(image.pixelColor(slot15 + c, 20 * c), TAN);
+        QCOMPARE(image.pixelColor(slot15, 20 * c), key_colour(CellType::ERASER));
+        QCOMPARE(image.pixelColor(slot15 + c / 20 - 1, 20 * c + c / 20 - 1), key_colour(CellType::ERASER));
+        QCOMPARE(image.pixelColor(frame.x() + 2, frame.y() + 2), key_colour(CellType::BAR));
+
+        // The selection frame around slot 0 (BAR, selected at start-up): an
+        // outline only, two pixels outside the slot's square on every side.
+        const int right = frame.x() + frame.width();
+        const int bottom = frame.y() + frame.height();
+        for (int x = frame.x(); x <= right; ++x) {
+            QCOMPARE(image.pixelColor(x, frame.y()), BLACK);
+            QCOMPARE(image.pixelColor(x, bottom), BLACK);
+        }
+        for (int y = frame.y(); y <= bottom; ++y) {
+            QCOMPARE(image.pixelColor(frame.x(), y), BLACK);
+            QCOMPARE(image.pixelColor(right, y), BLACK);
+        }
+        QCOMPARE(image.pixelColor(frame.x() + 1, frame.y() + 1), UNTOUCHED); // gap, inside the frame
+        QCOMPARE(image.pixelColor(frame.x() + 1, 20 * c + 1), TAN);
+        QCOMPARE(image.pixelColor(frame.x() - 1, 20 * c + 1), TAN);
+        QCOMPARE(image.pixelColor(right + 1, 20 * c + 1), TAN);
+
+        // The starting level's door and bear are drawn in their cells.
+        QCOMPARE(image.pixelColor(10 * c, 10 * c), key_colour(CellType::DOOR));
+        QCOMPARE(image.pixelColor(14 * c, 10 * c), key_colour(CellType::BEAR));
+    }
+
+    void frame_follows_selection()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::ERASER);
+        const QImage image = render(board);
+        QCOMPARE(image.pixelColor(458, 398), BLACK);
+        QCOMPARE(image.pixelColor(482, 422), BLACK);
+        QCOMPARE(image.pixelColor(8, 398), UNTOUCHED);
+        QCOMPARE(image.pixelColor(8, 410), TAN);
+    }
+
+    void no_pictures_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing folder") << true;
+        QTest::newRow("empty folder") << false;
+    }
+    void no_pictures()
+    {
+        QFETCH(bool, missing);
+        LevelWidget board(missing ? _missing() : _no_pictures);
+        const QImage image = render(board);
+        // Grid, cross, key area and frame, but neither the door and bear nor any slot picture.
+        QCOMPARE(image.pixelColor(10 * 20 + 1, 10 * 20 + 1), BLUE);
+        QCOMPARE(image.pixelColor(14 * 20 + 5, 10 * 20 + 5), BLUE);
+        QCOMPARE(image.pixelColor(10 * 20, 10 * 20 + 5), BLACK);
+        QCOMPARE(image.pixelColor(3, 190), RED);
+        QCOMPARE(image.pixelColor(280, 3), RED);
+        QCOMPARE(image.pixelColor(8, 398), BLACK);
+        QCOMPARE(image.pixelColor(32, 422), BLACK);
+        for (int k = 0; k < PALETTE_SLOTS; ++k)
+            QCOMPARE(image.pixelColor(slot_left(k, 20) + 3, 403), TAN);
+    }
+
+    void type_without_picture_draws_as_empty()
+    {
+        LevelWidget board(_no_crate);
+        load_cells({{QPoint(2, 2), CellType::CRATE}, {QPoint(14, 9), CellType::CRATE}});
+        const QImage with_crates = render(board);
+        load_cells({});
+        QCOMPARE(with_crates, render(board));
+        // The palette slot of the crate stays plain.
+        QCOMPARE(with_crates.pixelColor(slot_left(2, 20), 400), TAN);
+    }
+
+    // Scaled copies made once per cell size must show exactly what scaling
+    // the picture's top-left 20 x 20 into each cell would: compare against
+    // the board without pictures with every tile then drawn straight on top.
+    void tiles_match_direct_scaling_data()
+    {
+        QTest::addColumn<int>("c");
+        for (int c : {20, 40, 25, 30, 13, 7, 4})
+            QTest::addRow("%d", c) << c;
+    }
+    void tiles_match_direct_scaling()
+    {
+        QFETCH(int, c);
+        prefs::set_cell_size(c);
+        Grid g = create_grid();
+        int i = 0;
+        for (Column &column : g)
+            for (CellType &ct : column)
+                ct = PLACEABLE_TYPES[i++ % (PALETTE_SLOTS - 1)]; // every type but the eraser
+        replace_level(g);
+        set_current_cell_type(CellType::SMART_BUNNY);
+
+        LevelWidget board(_no_pictures);
+        QImage expected = render(board);
+        {
+            QPainter p(&expected);
+            const auto picture = [this](CellType ct) {
+                for (const auto &[type, name] : CELL_IMAGE)
+                    if (type == ct)
+                        return QPixmap(QDir(_pictures).filePath(QString::fromLatin1(name)));
+                return QPixmap();
+            };
+            const QRect native(0, 0, NATIVE_CELL_SIZE, NATIVE_CELL_SIZE);
+            for (int y = 0; y < GRID_HEIGHT; ++y)
+                for (int x = 0; x < GRID_WIDTH; ++x)
+                    p.drawPixmap(QRect(x * c, y * c, c, c), picture(g[x][y]), native);
+            for (int k = 0; k < PALETTE_SLOTS; ++k)
+                p.drawPixmap(QRect(slot_left(k, c), key_area_top(c), c, c), picture(PLACEABLE_TYPES[k]), native);
+        }
+        LevelWidget::_load_images(_pictures);
+        const QImage actual = render(board);
+        QCOMPARE(actual, expected);
+        // The part of a big picture beyond its top-left 20 x 20 never shows.
+        for (int y = 0; y < actual.height(); ++y)
+            for (int x = 0; x < actual.width(); ++x)
+                QVERIFY(actual.pixelColor(x, y) != QColor(0, 255, 0));
+    }
+
+    void keys_are_swallowed()
+    {
+        // A key the board takes must not reach the window around it.
+        struct KeyCounter : QWidget {
+            int keys = 0;
+            void keyPressEvent(QKeyEvent *) override { ++keys; }
+        } parent;
+        auto *board = new LevelWidget(_pictures, &parent);
+        for (int key : {Qt::Key_Delete, Qt::Key_A, Qt::Key_Escape, Qt::Key_Left}) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(board, &event);
+            QVERIFY(event.isAccepted());
+        }
+        QCOMPARE(parent.keys, 0);
+    }
+
+    // ---- palette and single presses ----
+
+    void palette_press_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<CellType>("expected");
+        const CellType unchanged = CellType::CANDY; // selected before each press
+        QTest::newRow("c20 slot 0") << 20 << QPoint(15, 405) << CellType::BAR;
+        QTest::newRow("c20 slot 0 gap") << 20 << QPoint(39, 405) << CellType::BAR;
+        QTest::newRow("c20 slot 1") << 20 << QPoint(40, 405) << CellType::BRICK;
+        QTest::newRow("c20 slot 15") << 20 << QPoint(489, 405) << CellType::ERASER;
+        QTest::newRow("c20 left of slot 0") << 20 << QPoint(5, 405) << unchanged;
+        QTest::newRow("c20 right of slot 15") << 20 << QPoint(490, 405) << unchanged;
+        QTest::newRow("c20 further right") << 20 << QPoint(495, 405) << unchanged;
+        QTest::newRow("c20 lower half") << 20 << QPoint(15, 439) << CellType::BAR;
+        QTest::newRow("c20 key first row") << 20 << QPoint(15, 400) << unchanged;
+        QTest::newRow("c20 key second row") << 20 << QPoint(15, 401) << CellType::BAR;
+        QTest::newRow("c20 same again") << 20 << QPoint(225, 405) << CellType::CANDY;
+        QTest::newRow("c40 slot 0") << 40 << QPoint(30, 805) << CellType::BAR;
+        QTest::newRow("c40 slot 1") << 40 << QPoint(80, 805) << CellType::BRICK;
+        QTest::newRow("c40 slot 15") << 40 << QPoint(979, 805) << CellType::ERASER;
+        QTest::newRow("c40 right of slot 15") << 40 << QPoint(980, 805) << unchanged;
+        QTest::newRow("c40 left of slot 0") << 40 << QPoint(19, 805) << unchanged;
+        QTest::newRow("c40 key first row") << 40 << QPoint(30, 800) << unchanged;
+        QTest::newRow("c40 key second row") << 40 << QPoint(30, 801) << CellType::BAR;
+    }
+    void palette_press()
+    {
+        QFETCH(int, c);
+        QFETCH(QPoint, pos);
+        QFETCH(CellType, expected);
+        prefs::set_cell_size(c);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::CANDY);
+        const Grid before = grid();
+        press(board, pos);
+        QCOMPARE(current_cell_type(), expected);
+        // Never an edit, never unsaved, never a drag.
+        move(board, centre(3, 3, c));
+        move(board, centre(4, 3, c));
+        release(board, centre(4, 3, c));
+        QCOMPARE(grid(), before);
+        QCOMPARE(_modified, 0);
+    }
+
+    void grid_press_data()
+    {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<int>("edited_x"); // -1: nothing happens
+        QTest::addColumn<int>("edited_y");
+        QTest::newRow("top left") << QPoint(0, 0) << 0 << 0;
+        QTest::newRow("inside a cell") << QPoint(65, 47) << 3 << 2;
+        QTest::newRow("bottom right") << QPoint(559, 379) << 27 << 18;
+        QTest::newRow("gap first row") << QPoint(65, 380) << 3 << 18;
+        QTest::newRow("gap second row") << QPoint(65, 381) << -1 << -1;
+        QTest::newRow("gap last row") << QPoint(65, 399) << -1 << -1;
+        QTest::newRow("key first row") << QPoint(65, 400) << -1 << -1;
+        QTest::newRow("door") << QPoint(205, 205) << -1 << -1;
+        QTest::newRow("bear") << QPoint(285, 215) << -1 << -1;
+    }
+    void grid_press()
+    {
+        QFETCH(QPoint, pos);
+        QFETCH(int, edited_x);
+        QFETCH(int, edited_y);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        Grid expected = grid();
+        if (edited_x >= 0)
+            expected[edited_x][edited_y] = CellType::BRICK;
+        press(board, pos);
+        QCOMPARE(grid(), expected);
+        QCOMPARE(_modified, edited_x >= 0 ? 1 : 0);
+        QCOMPARE(current_cell_type(), CellType::BRICK);
+    }
+
+    void double_click_toggles_twice()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        // Through the window, as the platform delivers it: the second press
+        // of a double click reaches the board as a double-click event.
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        QTest::mouseDClick(board.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre(4, 4));
+        QCOMPARE(cell_at(4, 4), CellType::EMPTY);
+        QCOMPARE(_modified, 2);
+    }
+
+    void press_at_limit_still_counts_as_edit()
+    {
+        load_rows({QString(28, QLatin1Char('E')), QString(22, QLatin1Char('E'))});
+        QCOMPARE(counters().bunny_count, 50);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BUNNY);
+        press(board, centre(5, 5));
+        QCOMPARE(cell_at(5, 5), CellType::EMPTY);
+        QCOMPARE(_modified, 1);
+    }
+
+    // ---- drags ----
+
+    void drag_paints_bricks_along_a_row()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 5));
+        drag_along_row(board, 2, 9, 5);
+        release(board, centre(9, 5));
+        for (int x = 2; x <= 9; ++x)
+            QCOMPARE(cell_at(x, 5), CellType::BRICK);
+        QCOMPARE(count_cells(CellType::BRICK), 8);
+        QCOMPARE(_modified, 8); // one press and seven painted cells
+        // Released: moving on paints nothing.
+        move(board, centre(10, 5));
+        QCOMPARE(cell_at(10, 5), CellType::EMPTY);
+    }
+
+    void drag_over_same_type_keeps_it()
+    {
+        load_rows({QString(), QString(), QStringLiteral("   ***")});
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        drag_along_row(board, 2, 6, 2);
+        for (int x = 2; x <= 6; ++x)
+            QCOMPARE(cell_at(x, 2), CellType::BRICK);
+        QCOMPARE(_modified, 5);
+    }
+
+    void drag_that_began_by_clearing_erases()
+    {
+        //                            01234567890123
+        load_rows({QString(), QStringLiteral("  *G@E D>#|-12"), QString(), QString(), QString(),
+                   QString(), QString(), QString(), QString(), QString(), QStringLiteral("              P")});
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 1));
+        QCOMPARE(cell_at(2, 1), CellType::EMPTY);
+        drag_along_row(board, 2, 13, 1);
+        for (int x = 2; x <= 13; ++x)
+            QCOMPARE(cell_at(x, 1), x == 7 ? CellType::DOOR : CellType::EMPTY);
+        QCOMPARE(counters().bunny_count, 0);
+        QCOMPARE(counters().crate_count, 0);
+        QCOMPARE(counters().moving_brick_count, 0);
+        QCOMPARE(cell_at(14, 10), CellType::BEAR);
+        QCOMPARE(_modified, 11); // the press and the ten cells other than the door
+    }
+
+    void bear_follows_the_pointer()
+    {
+        load_cells({{QPoint(5, 3), CellType::DOOR}, {QPoint(6, 3), CellType::CRATE},
+                    {QPoint(4, 3), CellType::SCARED_BUNNY}, {QPoint(14, 10), CellType::BEAR}});
+        QCOMPARE(counters().crate_count, 1);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BEAR);
+        press(board, centre(3, 3));
+        QCOMPARE(cell_at(3, 3), CellType::BEAR);
+        QCOMPARE(cell_at(14, 10), CellType::EMPTY);
+        drag_along_row(board, 3, 8, 3);
+        release(board, centre(8, 3));
+        QCOMPARE(count_cells(CellType::BEAR), 1);
+        QCOMPARE(cell_at(8, 3), CellType::BEAR);
+        QCOMPARE(cell_at(5, 3), CellType::DOOR);
+        for (int x : {3, 4, 6, 7})
+            QCOMPARE(cell_at(x, 3), CellType::EMPTY);
+        QCOMPARE(counters().crate_count, 0);
+        QCOMPARE(counters().bunny_count, 0);
+    }
+
+    void door_follows_the_pointer_and_skips_the_bear()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::DOOR);
+        press(board, centre(12, 10));
+        drag_along_row(board, 12, 16, 10);
+        QCOMPARE(count_cells(CellType::DOOR), 1);
+        QCOMPARE(cell_at(16, 10), CellType::DOOR);
+        QCOMPARE(cell_at(14, 10), CellType::BEAR);
+    }
+
+    void crate_limit_stops_the_drag()
+    {
+        QStringList rows;
+        for (int y = 0; y < 3; ++y)
+            rows << QString(y < 2 ? 20 : 5, QLatin1Char('@'));
+        load_rows(rows);
+        QCOMPARE(counters().crate_count, 45);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::CRATE);
+        press(board, centre(2, 6));
+        drag_along_row(board, 2, 11, 6);
+        for (int x = 2; x <= 6; ++x)
+            QCOMPARE(cell_at(x, 6), CellType::CRATE);
+        for (int x = 7; x <= 11; ++x)
+            QCOMPARE(cell_at(x, 6), CellType::EMPTY);
+        QCOMPARE(counters().crate_count, 50);
+        QCOMPARE(_modified, 5); // refused cells are not reported
+    }
+
+    void bunny_drag_at_the_limit()
+    {
+        // 48 bunnies and 2 smart ones: exactly at the limit.
+        load_rows({QString(28, QLatin1Char('E')), QString(20, QLatin1Char('E')) + QLatin1Char('2'), QString(),
+                   QString(), QStringLiteral("      @@2@")});
+        QCOMPARE(counters().bunny_count, MAX_BUNNIES);
+        QCOMPARE(counters().crate_count, 3);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BUNNY);
+        press(board, centre(5, 4));
+        QCOMPARE(cell_at(5, 4), CellType::EMPTY);
+        QCOMPARE(_modified, 1);
+        drag_along_row(board, 5, 10, 4);
+        QCOMPARE(cell_at(6, 4), CellType::CRATE);
+        QCOMPARE(cell_at(7, 4), CellType::CRATE);
+        QCOMPARE(cell_at(8, 4), CellType::BUNNY);
+        QCOMPARE(cell_at(9, 4), CellType::CRATE);
+        QCOMPARE(cell_at(10, 4), CellType::EMPTY);
+        QCOMPARE(counters().bunny_count, 50);
+        QCOMPARE(counters().crate_count, 3);
+        QCOMPARE(_modified, 2);
+    }
+
+    void drag_outside_paints_edge_cells()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::LADDER);
+        press(board, centre(1, 17));
+        move(board, QPoint(-5, 500));
+        QCOMPARE(cell_at(0, 18), CellType::LADDER);
+        move(board, QPoint(600, -30));
+        QCOMPARE(cell_at(27, 0), CellType::LADDER);
+        move(board, QPoint(-3000, -3000));
+        QCOMPARE(cell_at(0, 0), CellType::LADDER);
+        QCOMPARE(count_cells(CellType::LADDER), 4);
+    }
+
+    void second_button_on_palette_keeps_the_drag()
+    {
+        load_cells({{QPoint(20, 15), CellType::CANDY}, {QPoint(10, 10), CellType::DOOR},
+                    {QPoint(14, 10), CellType::BEAR}});
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BEAR);
+        press(board, centre(3, 3));
+        press(board, QPoint(225, 405), Qt::RightButton, Qt::LeftButton);
+        QCOMPARE(current_cell_type(), CellType::CANDY);
+        const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+        move(board, centre(4, 3), both);
+        move(board, centre(5, 3), both);
+        QCOMPARE(count_cells(CellType::BEAR), 1);
+        QCOMPARE(cell_at(5, 3), CellType::BEAR);
+        QCOMPARE(cell_at(20, 15), CellType::CANDY);
+        QCOMPARE(count_cells(CellType::CANDY), 1);
+
+        // Releasing either button ends the drag, even with the other held.
+        release(board, centre(5, 3), Qt::RightButton, Qt::LeftButton);
+        move(board, centre(6, 3), Qt::LeftButton);
+        QCOMPARE(cell_at(5, 3), CellType::BEAR);
+        QCOMPARE(cell_at(6, 3), CellType::EMPTY);
+    }
+
+    void second_button_on_grid_restarts_the_drag()
+    {
+        load_rows({QString(), QString(), QStringLiteral("      *")});
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        move(board, centre(3, 2));
+        // A press on a brick toggles it away; the drag now erases.
+        press(board, centre(6, 2), Qt::RightButton, Qt::LeftButton);
+        QCOMPARE(cell_at(6, 2), CellType::EMPTY);
+        move(board, centre(3, 2), Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(cell_at(3, 2), CellType::EMPTY);
+        QCOMPARE(cell_at(2, 2), CellType::BRICK);
+    }
+
+    void press_on_door_does_not_stop_drag()
+    {
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(8, 10));
+        press(board, centre(10, 10), Qt::RightButton, Qt::LeftButton);
+        QCOMPARE(cell_at(10, 10), CellType::DOOR);
+        move(board, centre(8, 11), Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(cell_at(8, 11), CellType::BRICK);
+        QCOMPARE(_modified, 2);
+    }
+
+    void blocked_cell_is_not_visited()
+    {
+        // Into the door and back out to the cell before it: that cell was the
+        // last one visited, so it is not painted again.
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(9, 10));
+        move(board, centre(10, 10));
+        move(board, centre(9, 10));
+        QCOMPARE(_modified, 1);
+    }
+
+    // ---- unusable cell sizes ----
+
+    void unusable_cell_size_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::newRow("0") << 0;
+        QTest::newRow("negative") << -20;
+        QTest::newRow("huge") << 2000000000;
+    }
+    void unusable_cell_size()
+    {
+        QFETCH(int, c);
+        prefs::set_cell_size(c);
+        LevelWidget small(_pictures);
+        QCOMPARE(small.size(), QSize(0, 0));
+
+        // A board sized at 20 that then reads a bad size ignores the mouse
+        // and paints nothing, instead of dividing by it.
+        prefs::set_cell_size(20);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        prefs::set_cell_size(c);
+        const Grid before = grid();
+        move(board, centre(3, 2));
+        press(board, QPoint(15, 405));
+        press(board, centre(4, 4));
+        QCOMPARE(grid(), before);
+        QCOMPARE(current_cell_type(), CellType::BRICK);
+        QCOMPARE(_modified, 1);
+        QImage image = render(board);
+        QCOMPARE(image.pixelColor(5, 5), UNTOUCHED);
+
+        // Valid again: the drag still under way goes on.
+        prefs::set_cell_size(20);
+        move(board, centre(3, 2));
+        QCOMPARE(cell_at(3, 2), CellType::BRICK);
+    }
+
+    // ---- the window ----
+
+    void window_unsaved_after_edit_only()
+    {
+        MainWindow window(std::make_unique<ScriptedDialogs>(), 0);
+        LevelWidget *board = window.level_widget();
+        QVERIFY(board);
+        QVERIFY(window.is_saved());
+        press(*board, QPoint(225, 405));
+        release(*board, QPoint(225, 405));
+        QCOMPARE(current_cell_type(), CellType::CANDY);
+        QVERIFY(window.is_saved());
+        press(*board, QPoint(205, 205)); // the door
+        QVERIFY(window.is_saved());
+        press(*board, centre(3, 3));
+        QCOMPARE(cell_at(3, 3), CellType::CANDY);
+        QVERIFY(!window.is_saved());
+    }
+
+    void window_unsaved_after_drag_step()
+    {
+        MainWindow window(std::make_unique<ScriptedDialogs>(), 0);
+        LevelWidget *board = window.level_widget();
+        set_current_cell_type(CellType::BRICK);
+        // A press on the bear starts nothing; a drag needs a press on a free cell.
+        press(*board, centre(14, 10));
+        move(*board, centre(15, 10));
+        QVERIFY(window.is_saved());
+        QCOMPARE(cell_at(15, 10), CellType::EMPTY);
+    }
+};
+
+QTEST_MAIN(TestLevelWidget)
+#include "test_level_widget.moc"
