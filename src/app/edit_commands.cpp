@@ -1,9 +1,58 @@
+// The Edit menu: the board's two cell sizes, and resetting the level to the
+// starting level or to one filled with a building material.
+
 #include "main_window.h"
 
-void MainWindow::_action_toggle_size() {}
-void MainWindow::_action_clear() {}
-void MainWindow::_clear_with(ow::CellType) {}
-void MainWindow::_action_clear_blocks() {}
-void MainWindow::_action_clear_solid_blocks() {}
-void MainWindow::_action_clear_ladders() {}
-void MainWindow::_action_clear_bars() {}
+#include "cell_types.h"
+#include "level_state.h"
+#include "level_widget.h"
+#include "prefs.h"
+
+void MainWindow::_action_toggle_size()
+{
+    // Any size other than the default, including one this editor never
+    // writes, goes back to the default.
+    const int size = prefs::get_cell_size() == ow::DEFAULT_CELL_SIZE ? ow::BIG_CELL_SIZE : ow::DEFAULT_CELL_SIZE;
+    // The board reads the size from the preferences whenever it paints or
+    // handles the mouse, so it must be stored before the board is resized.
+    prefs::set_cell_size(size);
+    // The grid's rows plus three rows of palette below them.
+    _level_widget->setFixedSize(ow::GRID_WIDTH * size, (ow::GRID_HEIGHT + 3) * size);
+    adjustSize();
+    _level_widget->update();
+}
+
+void MainWindow::_action_clear()
+{
+    ow::init_grid();
+    _saved = false;
+    _level_widget->update();
+}
+
+void MainWindow::_clear_with(ow::CellType cell_type)
+{
+    // One operation, so the level server never serves a half-filled level.
+    ow::fill_level(cell_type);
+    _saved = false;
+    _level_widget->update();
+}
+
+void MainWindow::_action_clear_blocks()
+{
+    _clear_with(ow::CellType::BRICK);
+}
+
+void MainWindow::_action_clear_solid_blocks()
+{
+    _clear_with(ow::CellType::SOLID_BRICK);
+}
+
+void MainWindow::_action_clear_ladders()
+{
+    _clear_with(ow::CellType::LADDER);
+}
+
+void MainWindow::_action_clear_bars()
+{
+    _clear_with(ow::CellType::BAR);
+}

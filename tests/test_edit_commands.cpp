@@ -1,0 +1,190 @@
+// The Edit menu: the two board sizes, and resetting the level to the
+// starting level or a filled one, with what each does to the unsaved flag.
+
+#include "main_window.h"
+#include "level_state.h"
+#include "level_text.h"
+#include "level_widget.h"
+#include "menu_commands.h"
+#include "prefs.h"
+#include "scripted_dialogs.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace ow;
+Q_DECLARE_METATYPE(ow::CellType)
+
+namespace {
+
+const QString TOGGLE = QStringLiteral("Toggle Editor Size");
+const QString QUIT = QStringLiteral("Quit");
+
+int count_cells(CellType ct)
+{
+    int n = 0;
+    for (const Column &column : grid())
+        for (CellType c : column)
+            n += c == ct;
+    return n;
+}
+
+} // namespace
+
+class TestEditCommands : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _settings_dir;
+    ScriptedDialogs *_dialogs = nullptr;
+    std::unique_ptr<MainWindow> _window;
+
+    void run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
+
+    QSize board_size() const { return _window->level_widget()->size(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(_settings_dir.isValid());
+        prefs::init(_settings_dir.filePath(QStringLiteral("settings.ini")));
+    }
+
+    void init()
+    {
+        prefs::settings()->clear();
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        _dialogs = dialogs.get();
+        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
+        _window->show();
+    }
+
+    void cleanup() { _window.reset(); }
+
+    void toggle_size_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: nothing stored yet
+        QTest::addColumn<int>("size");
+        QTest::newRow("default") << QString() << 40;
+        QTest::newRow("20") << QStringLiteral("20") << 40;
+        QTest::newRow("40") << QStringLiteral("40") << 20;
+        QTest::newRow("30") << QStringLiteral("30") << 20;
+        QTest::newRow("not a number") << QStringLiteral("big") << 40; // reads as the default 20
+    }
+
+    void toggle_size()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, size);
+        if (!stored.isNull())
+            prefs::settings()->setValue(QStringLiteral("editor-size"), stored);
+
+        run(TOGGLE);
+        QCOMPARE(prefs::settings()->value(QStringLiteral("editor-size")).toString(), QString::number(size));
+        QCOMPARE(prefs::get_cell_size(), size);
+        QCOMPARE(board_size(), QSize(28 * size, 22 * size));
+        QCOMPARE(_window->level_widget()->minimumSize(), _window->level_widget()->maximumSize());
+        QVERIFY(_window->width() >= 28 * size);
+        QVERIFY(_window->height() >= 22 * size);
+    }
+
+    void toggle_twice_returns_to_the_default_and_shrinks_the_window()
+    {
+        const QSize small_window = _window->size();
+        run(TOGGLE);
+        QCOMPARE(board_size(), QSize(1120, 880));
+        QCOMPARE(prefs::get_cell_size(), 40);
+        QVERIFY(_window->width() >= 1120);
+        run(TOGGLE);
+        QCOMPARE(board_size(), QSize(560, 440));
+        QCOMPARE(prefs::get_cell_size(), 20);
+        // The window fits the board again rather than keeping the big size.
+        QCOMPARE(_window->size(), small_window);
+    }
+
+    void toggle_leaves_level_and_flag_alone_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << true;
+        QTest::newRow("unsaved") << false;
+    }
+
+    void toggle_leaves_level_and_flag_alone()
+    {
+        QFETCH(bool, saved);
+        set_current_cell_type(CellType::LADDER);
+        if (!saved) {
+            toggle_grid_entry(2, 2);
+            notify_modified();
+        }
+        const QByteArray level = _encode_level();
+        run(TOGGLE);
+        QCOMPARE(_window->is_saved(), saved);
+        QCOMPARE(_encode_level(), level);
+        QCOMPARE(current_cell_type(), CellType::LADDER);
+        QVERIFY(_dialogs->shown.empty());
+    }
+
+    void quitting_after_toggle_on_a_saved_level_asks_nothing()
+    {
+        run(TOGGLE);
+        run(QUIT);
+        QVERIFY(_dialogs->shown.empty());
+        QVERIFY(!_window->isVisible());
+    }
+
+    void clear_commands_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<CellType>("fill");
+        QTest::addColumn<char>("fill_char");
+        QTest::newRow("Clear All") << QStringLiteral("Clear All") << CellType::EMPTY << ' ';
+        QTest::newRow("blocks") << QStringLiteral("Clear with blocks") << CellType::BRICK << '*';
+        QTest::newRow("solid blocks") << QStringLiteral("Clear with solid blocks") << CellType::SOLID_BRICK << '#';
+        QTest::newRow("ladders") << QStringLiteral("Clear with ladders") << CellType::LADDER << '|';
+        QTest::newRow("bars") << QStringLiteral("Clear with bars") << CellType::BAR << '-';
+    }
+
+    void clear_commands()
+    {
+        QFETCH(QString, item);
+        QFETCH(CellType, fill);
+        QFETCH(char, fill_char);
+        // A loaded level full of counted objects, no bear or door, saved.
+        _decode_level(QString(GRID_WIDTH * GRID_HEIGHT, QLatin1Char('E')));
+        QCOMPARE(counters().bunny_count, 532);
+        set_current_cell_type(CellType::CRATE);
+        QVERIFY(_window->is_saved());
+
+        run(item);
+        QByteArray expected(LEVEL_TEXT_SIZE, fill_char);
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            expected[y * (GRID_WIDTH + 1) + GRID_WIDTH] = '\n';
+        expected[10 * (GRID_WIDTH + 1) + 10] = 'D';
+        expected[10 * (GRID_WIDTH + 1) + 14] = 'P';
+        QCOMPARE(_encode_level(), expected);
+        QCOMPARE(count_cells(fill), GRID_WIDTH * GRID_HEIGHT - 2);
+        QCOMPARE(counters().bunny_count, 0);
+        QCOMPARE(counters().crate_count, 0);
+        QCOMPARE(counters().moving_brick_count, 0);
+        QVERIFY(!_window->is_saved());
+        QCOMPARE(current_cell_type(), CellType::CRATE);
+        QVERIFY(_dialogs->shown.empty());
+    }
+
+    void clear_all_on_an_unchanged_level_makes_quitting_ask()
+    {
+        run(QStringLiteral("Clear All"));
+        _dialogs->button_answers.push_back(QMessageBox::No);
+        run(QUIT);
+        QCOMPARE(_dialogs->shown.size(), size_t(1));
+        QCOMPARE(_dialogs->last_message().title, QStringLiteral("Unsaved changes"));
+        QVERIFY(_window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEditCommands)
+#include "test_edit_commands.moc"
