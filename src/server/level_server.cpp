@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <future>
 
@@ -47,6 +48,13 @@ private:
 
 QString ThreadedLevelServer::start(quint16 port)
 {
+#ifdef Q_OS_UNIX
+    // Writing to a connection the client has reset raises SIGPIPE, which by
+    // default ends the process. Qt's socket code ignores it too, but only on
+    // its first write ever; whatever has touched the signal since, a client
+    // must never be able to close the editor.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::promise<QString> bound;
     std::future<QString> result = bound.get_future();
     _thread.reset(QThread::create([this, port, &bound] { _run(port, bound); }));

@@ -1,0 +1,470 @@
+// The level server as the tester app and hostile clients see it, over real
+// sockets on 127.0.0.1. Every server here listens on a free port (port 0),
+// and every wait is bounded.
+
+#include "http_request.h"
+#include "level_server.h"
+#include "level_state.h"
+#include "level_text.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+using namespace ow;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Short deadlines, so the tests that run into them finish quickly.
+ServerTimeouts quick_timeouts()
+{
+    ServerTimeouts t;
+    t.head_deadline = 400ms;
+    t.write_deadline = 400ms;
+    t.wait_slice = 50ms;
+    return t;
+}
+
+std::unique_ptr<LevelServer> start(const ServerTimeouts &timeouts = quick_timeouts())
+{
+    return _start_server(0, timeouts);
+}
+
+bool connect_to(QTcpSocket &socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
+// Reads until the server closes the connection, for at most `ms`.
+QByteArray read_to_end(QTcpSocket &socket, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray all;
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < ms) {
+        socket.waitForReadyRead(50);
+        all += socket.readAll();
+    }
+    return all + socket.readAll();
+}
+
+// One request on a connection of its own; the whole answer, or an empty one
+// when the server closed without answering.
+QByteArray exchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    if (!connect_to(socket, port))
+        return "no connection";
+    socket.write(request);
+    const QByteArray reply = read_to_end(socket);
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        return "not closed";
+    return reply;
+}
+
+QByteArray get_level(quint16 port)
+{
+    return exchange(port, "GET /owlevel.txt HTTP/1.0\r\n\r\n");
+}
+
+struct Response {
+    QByteArray status_line;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+Response parse_response(const QByteArray &bytes)
+{
+    Response r;
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0)
+        return r;
+    QList<QByteArray> lines = bytes.left(end + 2).split('\n');
+    lines.removeLast(); // after the last CR LF
+    for (const QByteArray &line : lines) {
+        if (!line.endsWith('\r'))
+            return {}; // every head line ends in CR LF
+        const QByteArray text = line.chopped(1);
+        if (r.status_line.isEmpty()) {
+            r.status_line = text;
+            continue;
+        }
+        const qsizetype colon = text.indexOf(": ");
+        r.headers.append({text.left(colon), text.mid(colon + 2)});
+    }
+    r.body = bytes.mid(end + 4);
+    return r;
+}
+
+QByteArray reason_of(int code)
+{
+    switch (code) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Not Implemented";
+    }
+}
+
+QByteArray headers(int count, int length = 20)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "X-" + QByteArray::number(i) + ": ";
+        out += name + QByteArray(length - name.size(), 'v') + "\r\n";
+    }
+    return out;
+}
+
+// Closes with a reset instead of a FIN, as a client that crashes would.
+void reset(QTcpSocket &socket)
+{
+    struct linger hard = {1, 0};
+    ::setsockopt(static_cast<decltype(::socket(0, 0, 0))>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char *>(&hard), sizeof hard);
+    socket.abort();
+}
+
+// What a function prints on standard output.
+QByteArray capture_stdout(const std::function<void()> &run)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "cannot capture";
+    std::fflush(stdout);
+#ifdef Q_OS_WIN
+    const int saved = _dup(1);
+    _dup2(file.handle(), 1);
+    run();
+    std::fflush(stdout);
+    _dup2(saved, 1);
+    _close(saved);
+#else
+    const int saved = dup(1);
+    dup2(file.handle(), 1);
+    run();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+#endif
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestLevelServer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        init_grid();
+    }
+
+    void wire_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("code");
+
+        const QByteArray long_target = "/" + QByteArray(MAX_REQUEST_LINE - 14, 'a');
+        QTest::newRow("level") << QByteArray("GET /owlevel.txt HTTP/1.0\r\n\r\n") << 200;
+        QTest::newRow("HTTP/1.1 keep-alive") << QByteArray("GET /owlevel.txt HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n") << 200;
+        QTest::newRow("bare LF") << QByteArray("GET /owlevel.txt HTTP/1.0\n\n") << 200;
+        QTest::newRow("query") << QByteArray("GET /owlevel.txt?x=1 HTTP/1.0\r\n\r\n") << 404;
+        QTest::newRow("upper case") << QByteArray("GET /OWLEVEL.TXT HTTP/1.0\r\n\r\n") << 404;
+        QTest::newRow("root") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 404;
+        QTest::newRow("HEAD") << QByteArray("HEAD /owlevel.txt HTTP/1.0\r\n\r\n") << 501;
+        QTest::newRow("POST with body") << QByteArray("POST /owlevel.txt HTTP/1.0\r\nContent-Length: 11\r\n\r\nhello world") << 501;
+        QTest::newRow("lower-case get") << QByteArray("get /owlevel.txt HTTP/1.0\r\n\r\n") << 501;
+        QTest::newRow("garbage") << QByteArray("GARBAGE\r\n\r\n") << 400;
+        QTest::newRow("no version") << QByteArray("GET /owlevel.txt\r\n\r\n") << 400;
+        QTest::newRow("request line at limit") << "GET " + long_target + " HTTP/1.0\r\n\r\n" << 404;
+        QTest::newRow("request line past limit") << "GET " + long_target + "a HTTP/1.0\r\n\r\n" << 414;
+        QTest::newRow("header line at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(1, MAX_HEADER_LINE) + "\r\n" << 200;
+        QTest::newRow("header line past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(1, MAX_HEADER_LINE + 1) + "\r\n" << 431;
+        QTest::newRow("header lines at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(MAX_HEADER_LINES) + "\r\n" << 200;
+        QTest::newRow("header lines past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(MAX_HEADER_LINES + 1) + "\r\n" << 431;
+        QTest::newRow("empty request line") << QByteArray("\r\n") << 0;
+        QTest::newRow("nothing at all") << QByteArray() << 0;
+    }
+
+    void wire()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, code);
+        const auto server = start();
+        QVERIFY(server);
+
+        QTcpSocket socket;
+        QVERIFY(connect_to(socket, server->port()));
+        socket.write(request);
+        if (request.isEmpty())
+            socket.disconnectFromHost(); // a client that closes before its request line
+        const QByteArray reply = read_to_end(socket);
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed after every answer
+        if (code == 0) {
+            QVERIFY2(reply.isEmpty(), reply.constData());
+            QCOMPARE(get_level(server->port()), get_level(server->port())); // and still serving
+            return;
+        }
+
+        const Response r = parse_response(reply);
+        QCOMPARE(r.status_line, "HTTP/1.0 " + QByteArray::number(code) + ' ' + reason_of(code));
+        QVERIFY(r.headers.size() >= 2);
+        QCOMPARE(r.headers[0].first, QByteArray("Server"));
+        QVERIFY(!r.headers[0].second.isEmpty());
+        QCOMPARE(r.headers[1].first, QByteArray("Date"));
+        static const QRegularExpression date(QStringLiteral(
+            "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d GMT$"));
+        QVERIFY2(date.match(QString::fromLatin1(r.headers[1].second)).hasMatch(), r.headers[1].second.constData());
+
+        const auto rest = r.headers.mid(2);
+        if (code == 200) {
+            QCOMPARE(rest.size(), 2);
+            QCOMPARE(rest[0], qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
+            QCOMPARE(rest[1], qMakePair(QByteArray("Content-Length"), QByteArray("551")));
+            QCOMPARE(r.body, _encode_level());
+        } else if (code == 404) {
+            QVERIFY(rest.isEmpty());
+            QVERIFY(r.body.isEmpty());
+        } else {
+            QCOMPARE(rest.size(), 2);
+            QCOMPARE(rest[0].first, QByteArray("Content-Type"));
+            QVERIFY(rest[0].second.startsWith("text/html"));
+            QCOMPARE(rest[1].first, QByteArray("Content-Length"));
+            QCOMPARE(rest[1].second.toInt(), r.body.size());
+            QVERIFY(r.body.contains("<html>"));
+            QVERIFY(r.body.contains(QByteArray::number(code) + ' ' + reason_of(code)));
+        }
+    }
+
+    void serves_level_of_the_moment()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        init_grid();
+        const QByteArray first = parse_response(get_level(server->port())).body;
+        QCOMPARE(first.size(), 551);
+        QCOMPARE(first.mid(10 * 29, 29), QByteArray(10, ' ') + "D   P" + QByteArray(13, ' ') + '\n');
+
+        set_current_cell_type(CellType::CANDY);
+        toggle_grid_entry(0, 0);
+        const QByteArray second = parse_response(get_level(server->port())).body;
+        QCOMPARE(second[0], 'G');
+        QCOMPARE(second.mid(1), first.mid(1));
+        init_grid();
+    }
+
+    void request_in_pieces()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket socket;
+        QVERIFY(connect_to(socket, server->port()));
+        for (const char *piece : {"GE", "T /owl", "evel.txt HTTP/1.1\r", "\nHost: a\r\n\r", "\n"}) {
+            socket.write(piece);
+            QVERIFY(socket.waitForBytesWritten(1000));
+            QThread::msleep(20);
+        }
+        QCOMPARE(parse_response(read_to_end(socket)).status_line, QByteArray("HTTP/1.0 200 OK"));
+    }
+
+    void silent_client_dropped_then_next_served()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket silent;
+        QVERIFY(connect_to(silent, server->port()));
+        // Queued behind the silent client; served once its deadline drops it.
+        QCOMPARE(parse_response(get_level(server->port())).status_line, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(read_to_end(silent), QByteArray());
+        QCOMPARE(silent.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void trickling_client_dropped_at_deadline()
+    {
+        // The deadline runs from accept; bytes that keep coming do not renew it.
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket socket;
+        QVERIFY(connect_to(socket, server->port()));
+        const QByteArray request = "GET /owlevel.txt HTTP/1.0\r\n" + headers(100, 8);
+        int sent = 0;
+        for (; sent < request.size() && socket.state() == QAbstractSocket::ConnectedState; ++sent) {
+            socket.write(request.constData() + sent, 1);
+            socket.waitForBytesWritten(100);
+            socket.waitForReadyRead(20);
+        }
+        QCOMPARE(read_to_end(socket), QByteArray()); // dropped without an answer
+        QVERIFY2(sent < request.size(), "the server waited for the whole trickle");
+    }
+
+    void client_that_never_reads()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        QList<QTcpSocket *> idle;
+        for (int i = 0; i < 3; ++i) {
+            auto *socket = new QTcpSocket(this);
+            socket->setReadBufferSize(1);
+            QVERIFY(connect_to(*socket, server->port()));
+            socket->write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
+            QVERIFY(socket->waitForBytesWritten(1000));
+            idle.append(socket);
+        }
+        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+        qDeleteAll(idle);
+    }
+
+    void resets_do_not_stop_the_server()
+    {
+#ifndef Q_OS_WIN
+        // Writing to a reset connection raises SIGPIPE, whose default action
+        // would end the editor; the server must make sure it is ignored.
+        std::signal(SIGPIPE, SIG_DFL);
+#endif
+        const auto server = start();
+        QVERIFY(server);
+#ifndef Q_OS_WIN
+        struct sigaction action = {};
+        sigaction(SIGPIPE, nullptr, &action);
+        QVERIFY(action.sa_handler == SIG_IGN);
+#endif
+        // Resets before, during and after the answer, in every order the
+        // timing happens to give.
+        for (int i = 0; i < 40; ++i) {
+            QTcpSocket socket;
+            QVERIFY(connect_to(socket, server->port()));
+            socket.write(i % 2 ? "GET /owlevel.txt HTTP/1.0\r\n\r\n" : "GET /owlevel.txt HTTP/1.0\r\n");
+            socket.waitForBytesWritten(1000);
+            if (i % 4 == 3)
+                socket.waitForReadyRead(1000);
+            reset(socket);
+        }
+        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+    }
+
+    void two_clients_answered_one_after_the_other()
+    {
+        ServerTimeouts patient = quick_timeouts();
+        patient.head_deadline = 10s;
+        const auto server = start(patient);
+        QVERIFY(server);
+        QTcpSocket first;
+        QTcpSocket second;
+        QVERIFY(connect_to(first, server->port()));
+        QVERIFY(connect_to(second, server->port()));
+        second.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
+        QVERIFY(second.waitForBytesWritten(1000));
+        // The server is busy with the first connection, so the second waits
+        // in the listen queue, however complete its request.
+        QVERIFY(!second.waitForReadyRead(300));
+        first.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
+        QCOMPARE(parse_response(read_to_end(first)).body, _encode_level());
+        QCOMPARE(parse_response(read_to_end(second)).body, _encode_level());
+    }
+
+    void second_server_on_same_port_fails()
+    {
+        const auto first = start();
+        QVERIFY(first);
+        std::unique_ptr<LevelServer> second;
+        const QByteArray printed = capture_stdout([&] { second = _start_server(first->port(), quick_timeouts()); });
+        QVERIFY(!second);
+        QVERIFY2(printed.startsWith("Could not start HTTP server: "), printed.constData());
+        QVERIFY(printed.endsWith('\n'));
+        QVERIFY(printed.size() > int(sizeof "Could not start HTTP server: "));
+        QCOMPARE(parse_response(get_level(first->port())).body, _encode_level()); // the first serves on
+    }
+
+    void restart_while_connections_in_time_wait()
+    {
+        auto server = start();
+        QVERIFY(server);
+        const quint16 port = server->port();
+        // The server closes first, so these connections linger in TIME_WAIT on its port.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(parse_response(get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
+        server->shutdown();
+        server.reset();
+        server = _start_server(port, quick_timeouts());
+        QVERIFY(server);
+        QCOMPARE(server->port(), port);
+        QCOMPARE(parse_response(get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
+    }
+
+    void listens_on_ipv4_only()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHostIPv6, server->port());
+        QVERIFY(!socket.waitForConnected(1000));
+    }
+
+    // The window closes at once when nothing is being answered, and a client
+    // that has not finished its request does not hold it up.
+    void shutdown_is_quick_data()
+    {
+        QTest::addColumn<QByteArray>("client");
+        QTest::newRow("idle") << QByteArray();
+        QTest::newRow("silent client") << QByteArray("");
+        QTest::newRow("half a request") << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n");
+    }
+
+    void shutdown_is_quick()
+    {
+        QFETCH(QByteArray, client);
+        // Real timeouts, longer than the bound, so only the wait slice can meet it.
+        auto server = start(ServerTimeouts{});
+        QVERIFY(server);
+        QTcpSocket socket;
+        if (!client.isNull()) {
+            QVERIFY(connect_to(socket, server->port()));
+            socket.write(client);
+            socket.waitForBytesWritten(1000);
+            QThread::msleep(100); // let the server take the connection
+        }
+        QElapsedTimer clock;
+        clock.start();
+        server->shutdown();
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 500, qPrintable(QString::number(took)));
+        server->shutdown(); // twice is harmless
+        if (!client.isNull())
+            QCOMPARE(read_to_end(socket), QByteArray());
+    }
+
+    void local_ip_is_ipv4()
+    {
+        const QString ip = _get_local_ip();
+        QHostAddress address;
+        QVERIFY2(address.setAddress(ip), qPrintable(ip));
+        QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+        QCOMPARE(address.toString(), ip);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelServer)
+#include "test_level_server.moc"
