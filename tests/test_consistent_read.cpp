@@ -1,0 +1,167 @@
+// The server never shows a level the GUI thread was in the middle of
+// changing. One thread edits the level without pause, the way the GUI thread
+// does (clicks, drag steps, loads, fills), and records every level it leaves
+// between two operations; another fetches the level over HTTP meanwhile.
+// Every body must be one of the recorded levels, and each keeps the
+// invariant every operation here keeps: exactly one bear and one door.
+
+#include "level_server.h"
+#include "level_state.h"
+#include "level_text.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string_view>
+#include <vector>
+
+using namespace ow;
+
+namespace {
+
+constexpr int MAX_FETCHES = 1500;
+constexpr qint64 MAX_FETCH_MS = 8000;
+constexpr size_t MAX_EDITS = 3'000'000;
+
+size_t hash_of(QByteArrayView text)
+{
+    return std::hash<std::string_view>{}(std::string_view(text.data(), static_cast<size_t>(text.size())));
+}
+
+// The body of one fetch, or an empty array if the fetch failed.
+QByteArray fetch_body(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
+        socket.waitForReadyRead(100);
+        reply += socket.readAll();
+    }
+    reply += socket.readAll();
+    const qsizetype end = reply.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : reply.mid(end + 4);
+}
+
+// A random level with exactly one bear and one door.
+Grid random_level(std::mt19937 &rng)
+{
+    Grid g = create_grid();
+    for (Column &column : g)
+        for (CellType &ct : column) {
+            const CellType pick = PLACEABLE_TYPES[rng() % 15]; // no ERASER
+            ct = is_singleton(pick) ? CellType::EMPTY : pick;
+        }
+    const int door = static_cast<int>(rng() % 532);
+    const int bear = (door + 1 + static_cast<int>(rng() % 531)) % 532;
+    g[door % GRID_WIDTH][door / GRID_WIDTH] = CellType::DOOR;
+    g[bear % GRID_WIDTH][bear / GRID_WIDTH] = CellType::BEAR;
+    return g;
+}
+
+// One operation of the GUI thread, chosen at random, that keeps one bear and one door.
+void random_edit(std::mt19937 &rng)
+{
+    const unsigned r = rng() % 1000;
+    int x = static_cast<int>(rng() % GRID_WIDTH);
+    int y = static_cast<int>(rng() % GRID_HEIGHT);
+    if (r < 600) {
+        // The board never clicks the bear or the door itself.
+        while (is_singleton(cell_at(x, y))) {
+            x = static_cast<int>(rng() % GRID_WIDTH);
+            y = static_cast<int>(rng() % GRID_HEIGHT);
+        }
+        set_current_cell_type(PLACEABLE_TYPES[rng() % PLACEABLE_TYPES.size()]);
+        toggle_grid_entry(x, y);
+    } else if (r < 950) {
+        const CellType drag = PLACEABLE_TYPES[rng() % 15];
+        paint_drag_cell(x, y, drag);
+    } else if (r < 980) {
+        replace_level(random_level(rng));
+    } else if (r < 995) {
+        static const CellType fills[] = {CellType::BRICK, CellType::SOLID_BRICK, CellType::LADDER, CellType::BAR};
+        fill_level(fills[rng() % 4]);
+    } else {
+        init_grid();
+    }
+}
+
+} // namespace
+
+class TestConsistentRead : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void every_body_is_a_level_that_existed()
+    {
+        init_grid();
+        const auto server = _start_server(0);
+        QVERIFY(server);
+        const quint16 port = server->port();
+
+        std::atomic<bool> editing_done{false};
+        std::atomic<bool> fetching_done{false};
+        std::vector<QByteArray> bodies;
+        int failed_fetches = 0;
+        const std::unique_ptr<QThread> fetcher(QThread::create([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!editing_done.load() && bodies.size() < MAX_FETCHES && clock.elapsed() < MAX_FETCH_MS) {
+                QByteArray body = fetch_body(port);
+                if (body.isEmpty())
+                    ++failed_fetches;
+                else
+                    bodies.push_back(std::move(body));
+            }
+            fetching_done.store(true);
+        }));
+
+        // This thread plays the GUI thread: the only one that changes the level.
+        std::vector<size_t> levels;
+        levels.reserve(1 << 20);
+        levels.push_back(hash_of(encode_grid(grid())));
+        std::mt19937 rng(20261215);
+        fetcher->start();
+        while (!fetching_done.load()) {
+            if (levels.size() >= MAX_EDITS) {
+                editing_done.store(true);
+                break;
+            }
+            random_edit(rng);
+            levels.push_back(hash_of(encode_grid(grid())));
+        }
+        editing_done.store(true);
+        QVERIFY(fetcher->wait(30000));
+
+        QCOMPARE(failed_fetches, 0);
+        QVERIFY2(bodies.size() >= 100, qPrintable(QString::number(bodies.size())));
+        const size_t edits = levels.size() - 1;
+        std::sort(levels.begin(), levels.end());
+        int matched = 0;
+        for (const QByteArray &body : bodies) {
+            QCOMPARE(body.size(), LEVEL_TEXT_SIZE);
+            QCOMPARE(body.count('P'), 1);
+            QCOMPARE(body.count('D'), 1);
+            QVERIFY2(std::binary_search(levels.begin(), levels.end(), hash_of(body)), body.constData());
+            ++matched;
+        }
+        qInfo("%zu edits, %d fetches, all of them levels that existed", edits, matched);
+        // The fetches overlapped the edits rather than all seeing one level.
+        std::sort(bodies.begin(), bodies.end());
+        QVERIFY(std::unique(bodies.begin(), bodies.end()) - bodies.begin() > 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConsistentRead)
+#include "test_consistent_read.moc"
