@@ -1,6 +1,7 @@
 #include "tile_pictures.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
@@ -30,7 +31,7 @@ struct ScaledTiles {
     quint64 generation = 0;
     int cell_size = 0;
     int pixel_ratio = 0;
-    std::array<QPixmap, TYPE_SLOTS> tiles;
+    std::array<QImage, TYPE_SLOTS> tiles;
 };
 
 TileTable &table()
@@ -47,6 +48,20 @@ int index_of(CellType ct)
 void draw_native(QPainter &p, const QPixmap &picture, int left, int top, int c)
 {
     p.drawPixmap(QRect(left, top, c, c), picture, NATIVE_RECT);
+}
+
+// Blocks fill their cell. Drawn source-over, an opaque pixel simply replaces
+// what is under it, so an opaque copy can be stored without alpha, which
+// the painter copies row by row instead of blending pixel by pixel.
+bool opaque(const QImage &tile)
+{
+    for (int y = 0; y < tile.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(tile.constScanLine(y));
+        for (int x = 0; x < tile.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
 }
 
 // Scaled copies for cell size c at a whole device pixel ratio, made on first
@@ -75,7 +90,7 @@ const ScaledTiles &scaled_tiles(int c, int ratio)
             QPainter tp(&tile);
             draw_native(tp, *picture, 0, 0, c);
         }
-        cache.tiles[i] = QPixmap::fromImage(std::move(tile));
+        cache.tiles[i] = opaque(tile) ? tile.convertToFormat(QImage::Format_RGB32) : std::move(tile);
     }
     return cache;
 }
@@ -138,7 +153,7 @@ void draw_tile(QPainter &p, CellType ct, int left, int top, int c)
         draw_native(p, *table().by_type[index_of(ct)], left, top, c);
         return;
     }
-    p.drawPixmap(left, top, scaled_tiles(c, ratio).tiles[index_of(ct)]);
+    p.drawImage(left, top, scaled_tiles(c, ratio).tiles[index_of(ct)]);
 }
 
 } // namespace ow
