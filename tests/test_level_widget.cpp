@@ -97,9 +97,11 @@ void write_pictures(const QString &dir, const QSet<CellType> &left_out = {})
     }
 }
 
-QImage render(QWidget &widget)
+// The board as it would appear on a screen of the given device pixel ratio.
+QImage render(QWidget &widget, qreal ratio = 1)
 {
-    QImage image(widget.size(), QImage::Format_RGB32);
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(UNTOUCHED);
     // No window background: the gap must show what lies under the board.
     widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -325,12 +327,20 @@ private Q_SLOTS:
     void tiles_match_direct_scaling_data()
     {
         QTest::addColumn<int>("c");
-        for (int c : {20, 40, 25, 30, 13, 7, 4})
-            QTest::addRow("%d", c) << c;
+        QTest::addColumn<qreal>("ratio");
+        for (int c : {20, 40, 25, 30, 13, 7, 4, 17, 33, 50, 61})
+            QTest::addRow("%d", c) << c << qreal(1);
+        // High-density screens, whole and fractional.
+        QTest::newRow("20 at 2x") << 20 << qreal(2);
+        QTest::newRow("40 at 2x") << 40 << qreal(2);
+        QTest::newRow("25 at 2x") << 25 << qreal(2);
+        QTest::newRow("30 at 3x") << 30 << qreal(3);
+        QTest::newRow("20 at 1.5x") << 20 << qreal(1.5);
     }
     void tiles_match_direct_scaling()
     {
         QFETCH(int, c);
+        QFETCH(qreal, ratio);
         prefs::set_cell_size(c);
         Grid g = create_grid();
         int i = 0;
@@ -341,7 +351,7 @@ private Q_SLOTS:
         set_current_cell_type(CellType::SMART_BUNNY);
 
         LevelWidget board(_no_pictures);
-        QImage expected = render(board);
+        QImage expected = render(board, ratio);
         {
             QPainter p(&expected);
             const auto picture = [this](CellType ct) {
@@ -358,7 +368,7 @@ private Q_SLOTS:
                 p.drawPixmap(QRect(slot_left(k, c), key_area_top(c), c, c), picture(PLACEABLE_TYPES[k]), native);
         }
         LevelWidget::_load_images(_pictures);
-        const QImage actual = render(board);
+        const QImage actual = render(board, ratio);
         QCOMPARE(actual, expected);
         // The part of a big picture beyond its top-left 20 x 20 never shows.
         for (int y = 0; y < actual.height(); ++y)

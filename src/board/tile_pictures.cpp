@@ -13,9 +13,10 @@ namespace ow {
 namespace {
 
 constexpr int TYPE_SLOTS = static_cast<int>(CellType::INVALID) + 1;
-// Past this size sixteen scaled copies would cost more memory than the
-// drawing they save; such boards draw each tile straight from the picture.
-constexpr int MAX_CACHED_CELL_SIZE = 4 * BIG_CELL_SIZE;
+// Past this edge in device pixels sixteen scaled copies would cost more
+// memory than the drawing they save; such boards draw each tile straight
+// from its picture.
+constexpr int MAX_CACHED_EDGE = 4 * BIG_CELL_SIZE;
 
 const QRect NATIVE_RECT(0, 0, NATIVE_CELL_SIZE, NATIVE_CELL_SIZE);
 
@@ -30,7 +31,7 @@ struct TileTable {
 struct ScaledTiles {
     quint64 generation = 0;
     int cell_size = 0;
-    int pixel_ratio = 0;
+    int scale = 0;
     std::array<QImage, TYPE_SLOTS> tiles;
 };
 
@@ -64,25 +65,25 @@ bool opaque(const QImage &tile)
     return true;
 }
 
-// Scaled copies for cell size c at a whole device pixel ratio, made on first
-// use and kept until the size, the ratio or the pictures change.
-const ScaledTiles &scaled_tiles(int c, int ratio)
+// Scaled copies for cell size c at a whole device scale, made on first
+// use and kept until the size, the scale or the pictures change.
+const ScaledTiles &scaled_tiles(int c, int scale)
 {
     static ScaledTiles cache;
     const TileTable &t = table();
-    if (cache.generation == t.generation && cache.cell_size == c && cache.pixel_ratio == ratio)
+    if (cache.generation == t.generation && cache.cell_size == c && cache.scale == scale)
         return cache;
 
     cache = ScaledTiles{};
     cache.generation = t.generation;
     cache.cell_size = c;
-    cache.pixel_ratio = ratio;
+    cache.scale = scale;
     for (int i = 0; i < TYPE_SLOTS; ++i) {
         const QPixmap *picture = t.by_type[i];
         if (!picture)
             continue;
-        QImage tile(c * ratio, c * ratio, QImage::Format_ARGB32_Premultiplied);
-        tile.setDevicePixelRatio(ratio);
+        QImage tile(c * scale, c * scale, QImage::Format_ARGB32_Premultiplied);
+        tile.setDevicePixelRatio(scale);
         tile.fill(Qt::transparent);
         {
             // Source-over onto full transparency leaves exactly the source
@@ -95,24 +96,29 @@ const ScaledTiles &scaled_tiles(int c, int ratio)
     return cache;
 }
 
-// The device pixel ratio when it is whole, else 0: a fractional ratio would
-// put a cell's edges between device pixels, which one copy cannot match.
-int whole_pixel_ratio(const QPainter &p)
+// The device pixels per logical pixel when one scaled copy per size shows
+// exactly what scaling each draw would, else 0. The painter's device
+// transform is asked, not its device: when a widget is rendered elsewhere
+// (grab, render) the device is still the widget but the pixels land on the
+// target. A copy fits only where that transform is a whole scale plus a
+// whole-pixel shift. At scale 1 the painter scales every cell the same way
+// wherever it lies; on denser screens it does only when the picture's scale
+// is whole too: otherwise a device pixel whose centre falls exactly on the
+// edge of a picture pixel is rounded differently depending on where the
+// cell lies.
+int cacheable_scale(const QPainter &p, int c)
 {
-    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const qreal rounded = std::round(ratio);
-    if (rounded < 1 || std::abs(ratio - rounded) > 1e-9)
+    const QTransform m = p.deviceTransform();
+    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.dx() != std::round(m.dx())
+        || m.dy() != std::round(m.dy()))
         return 0;
-    return static_cast<int>(rounded);
-}
-
-// A copy drawn 1:1 matches a scaled draw only where the painter merely
-// shifts by whole pixels, as it does for a widget or an offscreen render.
-bool whole_pixel_translation(const QPainter &p)
-{
-    const QTransform &m = p.transform();
-    return m.type() <= QTransform::TxTranslate && m.dx() == std::round(m.dx())
-        && m.dy() == std::round(m.dy());
+    const qreal scale = m.m11();
+    if (scale == 1.0)
+        return 1;
+    if (scale < 1 || scale != std::round(scale) || scale > MAX_CACHED_EDGE)
+        return 0;
+    const int whole = static_cast<int>(scale);
+    return (c * whole) % NATIVE_CELL_SIZE == 0 ? whole : 0;
 }
 
 } // namespace
@@ -148,12 +154,12 @@ void draw_tile(QPainter &p, CellType ct, int left, int top, int c)
 {
     if (!has_tile_pixmap(ct))
         return;
-    const int ratio = whole_pixel_ratio(p);
-    if (ratio == 0 || c > MAX_CACHED_CELL_SIZE || !whole_pixel_translation(p)) {
+    const int scale = cacheable_scale(p, c);
+    if (scale == 0 || c * scale > MAX_CACHED_EDGE) {
         draw_native(p, *table().by_type[index_of(ct)], left, top, c);
         return;
     }
-    p.drawImage(left, top, scaled_tiles(c, ratio).tiles[index_of(ct)]);
+    p.drawImage(left, top, scaled_tiles(c, scale).tiles[index_of(ct)]);
 }
 
 } // namespace ow

@@ -5,7 +5,7 @@
 //
 // Each draw shows the picture's top-left 20 x 20 pixels scaled without
 // smoothing to c x c. The scaled copies are made once per cell size (and
-// device pixel ratio) by the very same painter call the board would make
+// screen density) by the very same painter call the board would make
 // per cell, so what lands on screen is pixel for pixel the same, only faster.
 
 #include "cell_types.h"
