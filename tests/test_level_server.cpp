@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -49,6 +50,7 @@ std::unique_ptr<LevelServer> start(const ServerTimeouts &timeouts = quick_timeou
 
 bool connect_to(QTcpSocket &socket, quint16 port)
 {
+    socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(5000);
 }
@@ -419,6 +421,7 @@ private Q_SLOTS:
         const auto server = start();
         QVERIFY(server);
         QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
         socket.connectToHost(QHostAddress::LocalHostIPv6, server->port());
         QVERIFY(!socket.waitForConnected(1000));
     }

@@ -3,14 +3,17 @@
 #include "handler.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <future>
+#include <mutex>
+#include <optional>
 
 namespace ow {
 
@@ -38,9 +41,21 @@ public:
     quint16 port() const override { return _port; }
 
 private:
-    void _run(quint16 port, std::promise<QString> &bound);
+    void _run(quint16 port);
+    void _report_bind(const QString &error);
+    void _join();
 
     const ServerTimeouts _timeouts;
+    // The bind result, handed from the server thread to start(). A plain
+    // mutex and condition, rather than a std::future, so ThreadSanitizer sees
+    // the hand-over.
+    std::mutex _bind_mutex;
+    std::condition_variable _bind_done;
+    std::optional<QString> _bind_error;
+    // Set as the thread's last act, under _bind_mutex, and checked after
+    // joining: QThread::wait() synchronises inside Qt, where ThreadSanitizer
+    // cannot see it, and this makes the join visible to it.
+    bool _exited = false;
     std::atomic<bool> _stopping{false};
     quint16 _port = 0;
     std::unique_ptr<QThread> _thread;
@@ -55,34 +70,49 @@ QString ThreadedLevelServer::start(quint16 port)
     // must never be able to close the editor.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    std::promise<QString> bound;
-    std::future<QString> result = bound.get_future();
-    _thread.reset(QThread::create([this, port, &bound] { _run(port, bound); }));
+    _thread.reset(QThread::create([this, port] {
+        _run(port);
+        std::lock_guard lock(_bind_mutex);
+        _exited = true;
+    }));
     _thread->start();
-    const QString error = result.get();
-    if (!error.isEmpty()) {
-        _thread->wait();
-        _thread.reset();
+    QString error;
+    {
+        std::unique_lock lock(_bind_mutex);
+        _bind_done.wait(lock, [this] { return _bind_error.has_value(); });
+        error = *_bind_error;
     }
+    if (!error.isEmpty())
+        _join();
     return error;
 }
 
-void ThreadedLevelServer::_run(quint16 port, std::promise<QString> &bound)
+void ThreadedLevelServer::_report_bind(const QString &error)
+{
+    std::lock_guard lock(_bind_mutex);
+    _bind_error = error;
+    _bind_done.notify_one();
+}
+
+void ThreadedLevelServer::_run(quint16 port)
 {
     QTcpServer server;
+    // Listen here, never through a proxy the system settings might name.
+    server.setProxy(QNetworkProxy::NoProxy);
     // On Unix QTcpServer sets SO_REUSEADDR itself, so a restart binds while
     // the last run's connections sit in TIME_WAIT, yet a live listener on the
-    // port still makes listen() fail. On Windows Qt binds with
-    // SO_EXCLUSIVEADDRUSE, which gives the same two guarantees.
+    // port still makes listen() fail. On Windows Qt sets no option at all:
+    // a plain bind there already ignores TIME_WAIT and fails on a port that
+    // another editor listens on (SO_REUSEADDR would let a second one in).
     server.setListenBacklogSize(LISTEN_BACKLOG);
     server.setMaxPendingConnections(1);
     if (!server.listen(QHostAddress::AnyIPv4, port)) {
         const QString error = server.errorString();
-        bound.set_value(error.isEmpty() ? QStringLiteral("Unknown error") : error);
+        _report_bind(error.isEmpty() ? QStringLiteral("Unknown error") : error);
         return;
     }
     _port = server.serverPort();
-    bound.set_value(QString()); // `bound` is gone from here on
+    _report_bind(QString());
 
     const int slice = static_cast<int>(_timeouts.wait_slice.count());
     while (!_stopping.load()) {
@@ -104,7 +134,14 @@ void ThreadedLevelServer::shutdown()
     if (!_thread)
         return;
     _stopping.store(true);
+    _join();
+}
+
+void ThreadedLevelServer::_join()
+{
     _thread->wait();
+    std::lock_guard lock(_bind_mutex);
+    Q_ASSERT(_exited);
     _thread.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "local_address.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 namespace ow {
@@ -11,6 +12,9 @@ QString _get_local_ip()
     // address it would route through. With an address literal Qt connects at
     // once, without a name lookup, so there is nothing to wait for.
     QUdpSocket socket;
+    // Straight to the routing table: asking for the system's proxy settings
+    // could start a proxy lookup (libproxy, WPAD) that waits on the network.
+    socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress(QStringLiteral("8.8.8.8")), 80);
     if (socket.state() == QAbstractSocket::ConnectedState) {
         bool ipv4 = false;
