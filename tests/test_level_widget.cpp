@@ -751,12 +751,12 @@ private Q_SLOTS:
         QVERIFY(!window.is_saved());
     }
 
-    void window_unsaved_after_drag_step()
+    void window_saved_after_press_on_bear()
     {
         MainWindow window(std::make_unique<ScriptedDialogs>(), 0);
         LevelWidget *board = window.level_widget();
         set_current_cell_type(CellType::BRICK);
-        // A press on the bear starts nothing; a drag needs a press on a free cell.
+        // A press on the bear neither edits nor starts a drag to follow.
         press(*board, centre(14, 10));
         move(*board, centre(15, 10));
         QVERIFY(window.is_saved());
