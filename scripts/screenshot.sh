@@ -7,7 +7,8 @@
 #   scripts/screenshot.sh            # uses the program in build/
 #   BUILD_DIR=/tmp/b scripts/screenshot.sh
 #
-# Needs xvfb-run, xdotool and ImageMagick's import (scripts/install-deps.sh).
+# Needs xvfb-run, xdotool, curl (scripts/install-deps.sh) and ImageMagick's
+# import (apt-get install imagemagick).
 set -euo pipefail
 
 # ---- inside the virtual display ----
