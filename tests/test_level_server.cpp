@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMutex>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -138,6 +140,19 @@ QByteArray headers(int count, int length = 20)
     return out;
 }
 
+// The server logs nothing, not even through Qt's warnings (which a socket
+// used in the wrong state would print), from whatever thread.
+std::atomic<int> qt_messages{0};
+QMutex qt_messages_mutex;
+QStringList qt_message_texts;
+
+void count_message(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    ++qt_messages;
+    const QMutexLocker lock(&qt_messages_mutex);
+    qt_message_texts.append(text);
+}
+
 // Closes with a reset instead of a FIN, as a client that crashes would.
 void reset(QTcpSocket &socket)
 {
@@ -182,6 +197,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         init_grid();
+        qInstallMessageHandler(count_message);
+    }
+
+    void cleanup()
+    {
+        const QMutexLocker lock(&qt_messages_mutex);
+        QVERIFY2(qt_messages.load() == 0, qPrintable(qt_message_texts.join(QLatin1Char('\n'))));
     }
 
     void wire_data()

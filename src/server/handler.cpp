@@ -38,7 +38,9 @@ void Handler::handle()
 {
     _socket.setReadBufferSize(READ_BUFFER_SIZE);
     const int status = _read_head();
-    if (status != 0) {
+    // A client that went away while its head was being read gets nothing:
+    // writing to a closed socket would only make Qt print a warning.
+    if (status != 0 && _socket.state() == QAbstractSocket::ConnectedState) {
         // The level is copied under its lock and encoded outside it, so the
         // GUI thread is never held up by a client.
         const QByteArray body = status == 200 ? _encode_level() : QByteArray();
@@ -59,9 +61,9 @@ int Handler::_read_head()
             // No request is in progress yet, so shutdown need not wait for one.
             if (_stopping.load() || deadline.hasExpired())
                 return 0;
-            if (!_socket.waitForReadyRead(wait_ms(_timeouts, deadline))
-                && _socket.state() != QAbstractSocket::ConnectedState)
+            if (_socket.state() != QAbstractSocket::ConnectedState)
                 return 0; // closed or reset before the head was complete
+            _socket.waitForReadyRead(wait_ms(_timeouts, deadline));
             continue;
         }
         const qint64 n = _socket.read(chunk, sizeof chunk);
@@ -93,7 +95,8 @@ void Handler::_discard_input()
     char chunk[4096];
     qint64 dropped = 0;
     while (dropped < DISCARD_LIMIT) {
-        if (_socket.bytesAvailable() == 0 && !_socket.waitForReadyRead(0))
+        if (_socket.bytesAvailable() == 0
+            && (_socket.state() != QAbstractSocket::ConnectedState || !_socket.waitForReadyRead(0)))
             return;
         const qint64 n = _socket.read(chunk, sizeof chunk);
         if (n <= 0)
