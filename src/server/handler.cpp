@@ -57,10 +57,10 @@ int Handler::_read_head()
     RequestHeadParser parser;
     char chunk[4096];
     while (parser.status() == HeadStatus::INCOMPLETE) {
+        // No request is in progress yet, so shutdown need not wait for one.
+        if (_stopping.load() || deadline.hasExpired())
+            return 0;
         if (_socket.bytesAvailable() == 0) {
-            // No request is in progress yet, so shutdown need not wait for one.
-            if (_stopping.load() || deadline.hasExpired())
-                return 0;
             if (_socket.state() != QAbstractSocket::ConnectedState)
                 return 0; // closed or reset before the head was complete
             _socket.waitForReadyRead(wait_ms(_timeouts, deadline));
