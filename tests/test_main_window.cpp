@@ -125,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.default_button, QMessageBox::No);
         QCOMPARE(!_window->isVisible(), closes);
-        QCOMPARE(_window->http_server() == nullptr, closes || !had_server);
+        QVERIFY(had_server);
+        QCOMPARE(_window->http_server() == nullptr, closes);
         QCOMPARE(ow::cell_at(1, 1), ow::CellType::BRICK);
     }
 
