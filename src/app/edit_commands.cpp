@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 
+#include "board_geometry.h"
 #include "cell_types.h"
 #include "level_state.h"
 #include "level_widget.h"
@@ -16,8 +17,7 @@ void MainWindow::_action_toggle_size()
     // The board reads the size from the preferences whenever it paints or
     // handles the mouse, so it must be stored before the board is resized.
     prefs::set_cell_size(size);
-    // The grid's rows plus three rows of palette below them.
-    _level_widget->setFixedSize(ow::GRID_WIDTH * size, (ow::GRID_HEIGHT + 3) * size);
+    _level_widget->setFixedSize(ow::board_size(size));
     adjustSize();
     _level_widget->update();
 }
