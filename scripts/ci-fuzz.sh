@@ -18,9 +18,9 @@ cmake -S fuzz -B "$build_dir" "${generator[@]}" \
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
 
 # name and longest input: request heads must reach past the 8 KiB line limit.
-for spec in http_request:20000 level_text:4096; do
-    name=${spec%%:*}
-    max_len=${spec##*:}
+for entry in http_request:20000 level_text:4096; do
+    name=${entry%%:*}
+    max_len=${entry##*:}
     corpus="$build_dir/corpus/$name"
     mkdir -p "$corpus"
     echo "== fuzz_$name for ${seconds}s"
