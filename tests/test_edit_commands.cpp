@@ -2,6 +2,7 @@
 // starting level or a filled one, with what each does to the unsaved flag.
 
 #include "main_window.h"
+#include "level_fixtures.h"
 #include "level_state.h"
 #include "level_text.h"
 #include "level_widget.h"
@@ -22,15 +23,6 @@ namespace {
 
 const QString TOGGLE = QStringLiteral("Toggle Editor Size");
 const QString QUIT = QStringLiteral("Quit");
-
-int count_cells(CellType ct)
-{
-    int n = 0;
-    for (const Column &column : grid())
-        for (CellType c : column)
-            n += c == ct;
-    return n;
-}
 
 } // namespace
 

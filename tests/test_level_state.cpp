@@ -1,6 +1,7 @@
 // The cell tables and the click rule of the level state.
 
 #include "cell_types.h"
+#include "level_fixtures.h"
 #include "level_state.h"
 #include "level_text.h"
 
@@ -10,15 +11,6 @@ using namespace ow;
 Q_DECLARE_METATYPE(ow::CellType)
 
 namespace {
-
-// Small levels are written as rows of level text; missing rows are empty.
-void load_rows(const QStringList &rows)
-{
-    QString text;
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        text += (y < rows.size() ? rows[y] : QString()).leftJustified(GRID_WIDTH, QLatin1Char(' ')) + QLatin1Char('\n');
-    _decode_level(text);
-}
 
 // Rows holding n copies of ch in reading order, padded to the full height.
 QStringList rows_with(char ch, int n)
@@ -32,15 +24,6 @@ QStringList rows_with(char ch, int n)
     while (rows.size() < GRID_HEIGHT)
         rows << QString();
     return rows;
-}
-
-int count_cells(CellType ct)
-{
-    int n = 0;
-    for (const Column &column : grid())
-        for (CellType c : column)
-            n += c == ct;
-    return n;
 }
 
 } // namespace

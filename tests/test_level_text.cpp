@@ -2,6 +2,7 @@
 // from any platform and texts that are damaged or odd.
 
 #include "cell_types.h"
+#include "level_fixtures.h"
 #include "level_state.h"
 #include "level_text.h"
 
@@ -10,16 +11,6 @@
 using namespace ow;
 
 namespace {
-
-// 19 lines of 28 characters, each ended by LF, from rows given as text;
-// missing rows and missing cells are spaces.
-QString level_text(const QStringList &rows)
-{
-    QString text;
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        text += (y < rows.size() ? rows[y] : QString()).leftJustified(GRID_WIDTH, QLatin1Char(' ')) + QLatin1Char('\n');
-    return text;
-}
 
 // Every kind of cell somewhere, spread so that rows differ and end in spaces.
 QStringList sample_rows()
@@ -32,15 +23,6 @@ QStringList sample_rows()
         QStringLiteral("EEEEE11111222@@@^^^vvv<<>>"),
         QStringLiteral("                           G"),
     };
-}
-
-int count_cells(const Grid &g, CellType ct)
-{
-    int n = 0;
-    for (const Column &column : g)
-        for (CellType c : column)
-            n += c == ct;
-    return n;
 }
 
 } // namespace

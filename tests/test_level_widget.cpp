@@ -2,6 +2,7 @@
 // change the level.
 
 #include "level_widget.h"
+#include "level_fixtures.h"
 
 #include "board_geometry.h"
 #include "level_state.h"
@@ -34,15 +35,6 @@ const QColor TAN(230, 204, 179);
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
-// Small levels are written as rows of level text; missing rows are empty.
-void load_rows(const QStringList &rows)
-{
-    QString text;
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        text += (y < rows.size() ? rows[y] : QString()).leftJustified(GRID_WIDTH, QLatin1Char(' ')) + QLatin1Char('\n');
-    _decode_level(text);
-}
-
 // An empty level but for the given cells.
 void load_cells(const QList<std::pair<QPoint, CellType>> &cells)
 {
@@ -50,15 +42,6 @@ void load_cells(const QList<std::pair<QPoint, CellType>> &cells)
     for (const auto &[cell, ct] : cells)
         g[cell.x()][cell.y()] = ct;
     replace_level(g);
-}
-
-int count_cells(CellType ct)
-{
-    int n = 0;
-    for (const Column &column : grid())
-        for (CellType c : column)
-            n += c == ct;
-    return n;
 }
 
 // The key colour each test picture shows in its top-left pixel, one per type.

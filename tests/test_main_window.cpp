@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 #include "level_state.h"
+#include "menu_commands.h"
 #include "prefs.h"
 #include "scripted_dialogs.h"
 
@@ -12,19 +13,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-QAction *find_action(QMainWindow &window, const QString &text)
-{
-    for (QAction *menu : window.menuBar()->actions())
-        for (QAction *item : menu->menu()->actions())
-            if (item->text() == text)
-                return item;
-    return nullptr;
-}
-
-} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -88,7 +76,7 @@ private Q_SLOTS:
 
     void quitting_a_saved_level_asks_nothing()
     {
-        find_action(*_window, QStringLiteral("Quit"))->trigger();
+        find_menu_item(*_window, QStringLiteral("Quit"))->trigger();
         QVERIFY(_dialogs->shown.empty());
         QVERIFY(!_window->isVisible());
     }
@@ -115,7 +103,7 @@ private Q_SLOTS:
             _dialogs->button_answers.push_back(answer);
         const bool had_server = _window->http_server() != nullptr;
 
-        find_action(*_window, QStringLiteral("Quit"))->trigger();
+        find_menu_item(*_window, QStringLiteral("Quit"))->trigger();
 
         QCOMPARE(_dialogs->shown.size(), size_t(1));
         const MessageBoxRequest &box = _dialogs->last_message();

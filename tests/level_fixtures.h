@@ -1,0 +1,39 @@
+#pragma once
+// Small levels for tests, written as rows of level text: missing rows and
+// missing cells at the end of a row are empty.
+
+#include "level_state.h"
+#include "level_text.h"
+
+#include <QString>
+#include <QStringList>
+
+// 19 lines of 28 characters, each ended by LF.
+inline QString level_text(const QStringList &rows)
+{
+    QString text;
+    for (int y = 0; y < ow::GRID_HEIGHT; ++y)
+        text += (y < rows.size() ? rows[y] : QString()).leftJustified(ow::GRID_WIDTH, QLatin1Char(' '))
+            + QLatin1Char('\n');
+    return text;
+}
+
+// Replaces the level state's level, as opening a file does.
+inline void load_rows(const QStringList &rows)
+{
+    ow::_decode_level(level_text(rows));
+}
+
+inline int count_cells(const ow::Grid &grid, ow::CellType ct)
+{
+    int n = 0;
+    for (const ow::Column &column : grid)
+        for (ow::CellType c : column)
+            n += c == ct;
+    return n;
+}
+
+inline int count_cells(ow::CellType ct)
+{
+    return count_cells(ow::grid(), ct);
+}
