@@ -129,14 +129,8 @@ void MainWindow::_action_open_recent()
 
 void MainWindow::_action_clear_recent()
 {
-    const auto answer = _show_message({
-        QMessageBox::Question,
-        QStringLiteral("Clear Recent Files"),
-        QStringLiteral("Are you sure you want to clear list of recent files?"),
-        QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No,
-    });
-    if (answer == QMessageBox::Yes)
+    if (_ask_yes_no(QStringLiteral("Clear Recent Files"),
+                    QStringLiteral("Are you sure you want to clear list of recent files?")))
         prefs::clear_recent();
 }
 

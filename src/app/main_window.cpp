@@ -100,18 +100,18 @@ void MainWindow::_show_information(const QString &title, const QString &text)
     _show_message({QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton});
 }
 
+bool MainWindow::_ask_yes_no(const QString &title, const QString &text)
+{
+    const auto answer = _show_message({QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No});
+    return answer == QMessageBox::Yes;
+}
+
 bool MainWindow::_confirm_discard()
 {
-    if (_saved)
-        return true;
-    const auto answer = _show_message({
-        QMessageBox::Question,
-        QStringLiteral("Unsaved changes"),
-        QStringLiteral("You have not saved all changes to your level.  Do you still want to quit?"),
-        QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No,
-    });
-    return answer == QMessageBox::Yes;
+    return _saved
+        || _ask_yes_no(QStringLiteral("Unsaved changes"),
+                       QStringLiteral("You have not saved all changes to your level.  Do you still want to quit?"));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -39,6 +39,8 @@ private:
     bool _confirm_discard();
     QMessageBox::StandardButton _show_message(const MessageBoxRequest &request);
     void _show_information(const QString &title, const QString &text);
+    // A Yes/No question with No the default; true only when the answer is Yes.
+    bool _ask_yes_no(const QString &title, const QString &text);
 
     // File menu
     void _action_open();
