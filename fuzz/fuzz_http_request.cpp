@@ -6,24 +6,15 @@
 // - only a GET of exactly "/owlevel.txt" is answered with the level (200);
 // - every answer is an HTTP/1.0 response with the status it was built for.
 
+#include "fuzz_check.h"
 #include "http_request.h"
 #include "http_response.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace ow;
 
 namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void same(const RequestHeadParser &parser, const RequestHead &whole, const char *how)
 {

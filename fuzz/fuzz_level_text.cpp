@@ -4,27 +4,14 @@
 //   are valid UTF-8) give the same level;
 // - the level encodes to 551 bytes that decode to the same level again.
 
+#include "fuzz_check.h"
 #include "level_text.h"
 
 #include <QStringDecoder>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace ow;
-
-namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
