@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QRect>
 
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace ow {
 
@@ -21,7 +23,7 @@ constexpr int MAX_CACHED_EDGE = 4 * BIG_CELL_SIZE;
 const QRect NATIVE_RECT(0, 0, NATIVE_CELL_SIZE, NATIVE_CELL_SIZE);
 
 struct TileTable {
-    TilePixmaps pixmaps;
+    std::map<CellType, QPixmap> pixmaps;
     // The same pixmaps indexed by type, for the per-cell lookup while painting.
     std::array<const QPixmap *, TYPE_SLOTS> by_type{};
     // Bumped by every load so copies scaled from older pictures are dropped.
@@ -138,11 +140,6 @@ void load_tile_pixmaps(const QString &images_dir)
     // std::map never moves its elements, so these pointers stay valid until the next load.
     for (const auto &[ct, picture] : t.pixmaps)
         t.by_type[index_of(ct)] = &picture;
-}
-
-const TilePixmaps &cell_pixmaps()
-{
-    return table().pixmaps;
 }
 
 bool has_tile_pixmap(CellType ct)

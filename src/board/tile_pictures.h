@@ -10,21 +10,15 @@
 
 #include "cell_types.h"
 
-#include <QPixmap>
 #include <QString>
-
-#include <map>
 
 class QPainter;
 
 namespace ow {
 
-using TilePixmaps = std::map<CellType, QPixmap>;
-
 // Replaces the whole table with the pictures named in CELL_IMAGE that load
 // from images_dir; a missing or unreadable file is simply left out.
 void load_tile_pixmaps(const QString &images_dir);
-const TilePixmaps &cell_pixmaps();
 bool has_tile_pixmap(CellType ct);
 
 // Draws the tile of ct into the square of edge c at (left, top) over what is
