@@ -1,12 +1,15 @@
-// The board's pixel maths: sizes, palette slots, press bands and the
-// pointer-to-cell conversion, without any widget.
+// The board's pixel maths: sizes, palette slots, press bands, the
+// pointer-to-cell conversion and the cells a drag passes, without any widget.
 
 #include "board_geometry.h"
 
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace ow;
 Q_DECLARE_METATYPE(ow::PressTarget)
+Q_DECLARE_METATYPE(QList<QPoint>)
 
 class TestBoardGeometry : public QObject
 {
@@ -40,7 +43,15 @@ private Q_SLOTS:
         QTest::newRow("25") << 25 << QSize(700, 550);
         QTest::newRow("0") << 0 << QSize(0, 0);
         QTest::newRow("negative") << -20 << QSize(0, 0);
-        // 28c would overflow an int; no widget can be that wide anyway.
+        // The largest board that fits a 3840 x 2160 screen, and just past it.
+        QTest::newRow("largest") << 98 << QSize(2744, 2156);
+        QTest::newRow("just too big") << 99 << QSize(0, 0);
+        // Sizes that would cost gigabytes of backing store, or crash the first paint.
+        QTest::newRow("970") << 970 << QSize(0, 0);
+        QTest::newRow("980") << 980 << QSize(0, 0);
+        QTest::newRow("100000") << 100000 << QSize(0, 0);
+        QTest::newRow("widest widget") << 599186 << QSize(0, 0);
+        // 28c would overflow an int.
         QTest::newRow("overflowing") << 100000000 << QSize(0, 0);
     }
     void board_size()
@@ -153,6 +164,58 @@ private Q_SLOTS:
         QFETCH(QPoint, pos);
         QFETCH(QPoint, expected);
         QCOMPARE(ow::cell_at_pixel(pos, c), expected);
+    }
+
+    void cells_between_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QList<QPoint>>("expected");
+        QTest::newRow("same cell") << QPoint(4, 4) << QPoint(4, 4) << QList<QPoint>{};
+        QTest::newRow("neighbour") << QPoint(4, 4) << QPoint(5, 4) << QList<QPoint>{{5, 4}};
+        QTest::newRow("diagonal neighbour") << QPoint(4, 4) << QPoint(3, 5) << QList<QPoint>{{3, 5}};
+        QTest::newRow("across a row")
+            << QPoint(0, 7) << QPoint(27, 7) << [] {
+                   QList<QPoint> row;
+                   for (int x = 1; x <= 27; ++x)
+                       row << QPoint(x, 7);
+                   return row;
+               }();
+        QTest::newRow("leftwards") << QPoint(9, 2) << QPoint(5, 2)
+                                   << QList<QPoint>{{8, 2}, {7, 2}, {6, 2}, {5, 2}};
+        QTest::newRow("down a column") << QPoint(3, 0) << QPoint(3, 3)
+                                       << QList<QPoint>{{3, 1}, {3, 2}, {3, 3}};
+        QTest::newRow("diagonal") << QPoint(2, 2) << QPoint(6, 6)
+                                  << QList<QPoint>{{3, 3}, {4, 4}, {5, 5}, {6, 6}};
+        QTest::newRow("other diagonal") << QPoint(6, 1) << QPoint(3, 4)
+                                        << QList<QPoint>{{5, 2}, {4, 3}, {3, 4}};
+        // One cell per column; the row changes half way (rounded upwards).
+        QTest::newRow("shallow") << QPoint(0, 0) << QPoint(4, 1)
+                                 << QList<QPoint>{{1, 0}, {2, 1}, {3, 1}, {4, 1}};
+        QTest::newRow("shallow back") << QPoint(4, 1) << QPoint(0, 0)
+                                      << QList<QPoint>{{3, 1}, {2, 1}, {1, 0}, {0, 0}};
+        QTest::newRow("steep") << QPoint(10, 2) << QPoint(12, 8)
+                               << QList<QPoint>{{10, 3}, {11, 4}, {11, 5}, {11, 6}, {12, 7}, {12, 8}};
+    }
+    void cells_between()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QList<QPoint>, expected);
+        const std::vector<QPoint> cells = ow::cells_between(from, to);
+        QCOMPARE(QList<QPoint>(cells.begin(), cells.end()), expected);
+
+        // Each cell touches the one before it, edge or corner: no gaps.
+        QPoint previous = from;
+        for (const QPoint &cell : cells) {
+            QVERIFY(std::abs(cell.x() - previous.x()) <= 1 && std::abs(cell.y() - previous.y()) <= 1);
+            previous = cell;
+        }
+        // The line back passes the same cells.
+        const std::vector<QPoint> back = ow::cells_between(to, from);
+        QCOMPARE(back.size(), cells.size());
+        for (size_t i = 0; i + 1 < cells.size(); ++i)
+            QCOMPARE(back[cells.size() - 2 - i], cells[i]);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "level_state.h"
 #include "level_text.h"
 #include "main_window.h"
+#include "menu_commands.h"
 #include "prefs.h"
 #include "scripted_dialogs.h"
 
@@ -25,6 +26,7 @@
 
 using namespace ow;
 Q_DECLARE_METATYPE(ow::CellType)
+Q_DECLARE_METATYPE(QList<QPoint>)
 
 namespace {
 
@@ -129,6 +131,19 @@ void drag_along_row(QWidget &w, int from_x, int to_x, int y)
         move(w, centre(x, y) + QPoint(3, 2));
     }
 }
+
+// A press on the centre of the first cell, then one movement event onto the
+// centre of each following cell, however far apart, then the release.
+void drag_through(QWidget &w, const QList<QPoint> &cells, int c = DEFAULT_CELL_SIZE)
+{
+    press(w, centre(cells.first().x(), cells.first().y(), c));
+    for (qsizetype i = 1; i < cells.size(); ++i)
+        move(w, centre(cells[i].x(), cells[i].y(), c));
+    release(w, centre(cells.last().x(), cells.last().y(), c));
+}
+
+// The starting level's row with the door at (10, 10) and the bear at (14, 10).
+const QString DOOR_AND_BEAR = QStringLiteral("          D   P");
 
 } // namespace
 
@@ -608,9 +623,11 @@ private Q_SLOTS:
         QCOMPARE(cell_at(0, 18), CellType::LADDER);
         move(board, QPoint(600, -30));
         QCOMPARE(cell_at(27, 0), CellType::LADDER);
+        // Far off to the top left: the whole top row, on the way to (0, 0).
         move(board, QPoint(-3000, -3000));
-        QCOMPARE(cell_at(0, 0), CellType::LADDER);
-        QCOMPARE(count_cells(CellType::LADDER), 4);
+        for (int x = 0; x < GRID_WIDTH; ++x)
+            QCOMPARE(cell_at(x, 0), CellType::LADDER);
+        QCOMPARE(cell_at(0, 1), CellType::EMPTY);
     }
 
     void second_button_on_palette_keeps_the_drag()
@@ -676,6 +693,93 @@ private Q_SLOTS:
         QCOMPARE(_modified, 1);
     }
 
+    // A pointer moved fast reports only a few positions; every cell on the
+    // line between two of them is painted, in order, by the rules of a step.
+    void fast_drag_paints_every_cell_data()
+    {
+        QTest::addColumn<CellType>("selected");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QList<QPoint>>("cells"); // the press, then one movement each
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("modified");
+        const QString empty;
+        QStringList start;
+        for (int y = 0; y < 10; ++y)
+            start << empty;
+        start << DOOR_AND_BEAR;
+
+        QStringList row = start;
+        row[5] = QLatin1Char(' ') + QString(26, QLatin1Char('*'));
+        QTest::newRow("across a row") << CellType::BRICK << start << QList<QPoint>{{1, 5}, {26, 5}} << row << 26;
+
+        QStringList door = start;
+        door[10] = QStringLiteral("       ***D***P");
+        QTest::newRow("past the door onto the bear")
+            << CellType::BRICK << start << QList<QPoint>{{7, 10}, {14, 10}} << door << 6;
+
+        QStringList diagonal = start;
+        for (int k = 2; k <= 7; ++k)
+            diagonal[k] = QString(k, QLatin1Char(' ')) + QLatin1Char('|');
+        QTest::newRow("diagonal") << CellType::LADDER << start << QList<QPoint>{{2, 2}, {7, 7}} << diagonal << 6;
+
+        // The bear follows the pointer out and back, clearing the crates it
+        // passes, and ends where the drag began.
+        QStringList crates = start;
+        crates[3] = QStringLiteral("    @@@@@@");
+        QStringList bear_back = start;
+        bear_back[3] = QStringLiteral("   P");
+        bear_back[10] = QStringLiteral("          D");
+        QTest::newRow("out and back onto the start")
+            << CellType::BEAR << crates << QList<QPoint>{{3, 3}, {9, 3}, {3, 3}} << bear_back << 13;
+
+        // 45 crates: the line fills its first 5 cells and the limit refuses the rest.
+        QStringList many = start;
+        many[0] = QString(20, QLatin1Char('@'));
+        many[1] = QString(20, QLatin1Char('@'));
+        many[2] = QString(5, QLatin1Char('@'));
+        QStringList limited = many;
+        limited[6] = QStringLiteral("  @@@@@");
+        QTest::newRow("up to the crate limit")
+            << CellType::CRATE << many << QList<QPoint>{{2, 6}, {11, 6}} << limited << 5;
+    }
+    void fast_drag_paints_every_cell()
+    {
+        QFETCH(CellType, selected);
+        QFETCH(QStringList, before);
+        QFETCH(QList<QPoint>, cells);
+        QFETCH(QStringList, after);
+        QFETCH(int, modified);
+        load_rows(before);
+        LevelWidget board(_pictures);
+        set_current_cell_type(selected);
+        drag_through(board, cells);
+        QCOMPARE(QString::fromUtf8(_encode_level()), level_text(after));
+        const Counters counted = count_objects(grid());
+        QCOMPARE(counters().bunny_count, counted.bunny_count);
+        QCOMPARE(counters().crate_count, counted.crate_count);
+        QCOMPARE(counters().moving_brick_count, counted.moving_brick_count);
+        QCOMPARE(_modified, modified);
+    }
+
+    void each_step_of_a_fast_drag_is_whole()
+    {
+        // What the level server would copy after each step: the bear moves
+        // one cell at a time and is never doubled or missing.
+        QList<QPoint> bears;
+        set_on_modified([&bears] {
+            const Grid copy = copy_grid();
+            QCOMPARE(count_cells(copy, CellType::BEAR), 1);
+            for (int x = 0; x < GRID_WIDTH; ++x)
+                for (int y = 0; y < GRID_HEIGHT; ++y)
+                    if (copy[x][y] == CellType::BEAR)
+                        bears << QPoint(x, y);
+        });
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BEAR);
+        drag_through(board, {{2, 3}, {6, 3}, {4, 5}});
+        QCOMPARE(bears, (QList<QPoint>{{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {5, 4}, {4, 5}}));
+    }
+
     // ---- unusable cell sizes ----
 
     void unusable_cell_size_data()
@@ -683,39 +787,136 @@ private Q_SLOTS:
         QTest::addColumn<int>("c");
         QTest::newRow("0") << 0;
         QTest::newRow("negative") << -20;
+        // The largest usable size is 98, whose board fits a 3840 x 2160 screen.
+        QTest::newRow("just past the largest") << 99;
+        QTest::newRow("980") << 980;
+        QTest::newRow("100000") << 100000;
         QTest::newRow("huge") << 2000000000;
     }
     void unusable_cell_size()
     {
+        // Nothing to draw and nothing to press: the mouse is ignored rather
+        // than divided by the size.
         QFETCH(int, c);
         prefs::set_cell_size(c);
-        LevelWidget small(_pictures);
-        QCOMPARE(small.size(), QSize(0, 0));
-
-        // A board sized at 20 that then reads a bad size ignores the mouse
-        // and paints nothing, instead of dividing by it.
-        prefs::set_cell_size(20);
         LevelWidget board(_pictures);
+        QCOMPARE(board.size(), QSize(0, 0));
+        QCOMPARE(board.maximumSize(), QSize(0, 0));
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 2));
-        prefs::set_cell_size(c);
         const Grid before = grid();
-        move(board, centre(3, 2));
         press(board, QPoint(15, 405));
-        press(board, centre(4, 4));
+        press(board, centre(2, 2));
+        move(board, centre(3, 2));
+        release(board, centre(3, 2));
         QCOMPARE(grid(), before);
         QCOMPARE(current_cell_type(), CellType::BRICK);
-        QCOMPARE(_modified, 1);
-        QImage image = render(board);
-        QCOMPARE(image.pixelColor(5, 5), UNTOUCHED);
+        QCOMPARE(_modified, 0);
+    }
 
-        // Valid again: the drag still under way goes on.
-        prefs::set_cell_size(20);
-        move(board, centre(3, 2));
-        QCOMPARE(cell_at(3, 2), CellType::BRICK);
+    void largest_cell_size_is_usable()
+    {
+        prefs::set_cell_size(98);
+        LevelWidget board(_pictures);
+        QCOMPARE(board.size(), QSize(2744, 2156));
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(27, 18, 98));
+        QCOMPARE(cell_at(27, 18), CellType::BRICK);
+    }
+
+    // Another editor sharing the settings store may write any size; a board
+    // keeps drawing and reading the mouse at the size it was built with.
+    void board_keeps_its_cell_size_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("40") << 40;
+        QTest::newRow("0") << 0;
+        QTest::newRow("980") << 980;
+    }
+    void board_keeps_its_cell_size()
+    {
+        QFETCH(int, stored);
+        LevelWidget board(_pictures);
+        const QImage at_20 = render(board);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        prefs::set_cell_size(stored);
+        move(board, centre(5, 2));
+        press(board, centre(7, 7), Qt::RightButton, Qt::LeftButton);
+        release(board, centre(7, 7));
+        press(board, QPoint(225, 405));
+        QCOMPARE(board.size(), QSize(560, 440));
+        for (int x = 2; x <= 5; ++x)
+            QCOMPARE(cell_at(x, 2), CellType::BRICK);
+        QCOMPARE(cell_at(7, 7), CellType::BRICK);
+        QCOMPARE(count_cells(CellType::BRICK), 5);
+        QCOMPARE(current_cell_type(), CellType::CANDY);
+        init_grid();
+        set_current_cell_type(CellType::BAR);
+        QCOMPARE(render(board), at_20);
     }
 
     // ---- the window ----
+
+    // Two editors over one settings store: A toggles to the big size, B then
+    // saves, which reads the store. B's board still draws and takes presses
+    // at the size it had.
+    void two_windows_over_one_store()
+    {
+        MainWindow a(std::make_unique<ScriptedDialogs>(), 0);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs->file_answers.push_back(_dir.filePath(QStringLiteral("b.txt")));
+        ScriptedDialogs *b_dialogs = dialogs.get();
+        MainWindow b(std::move(dialogs), 0);
+        LevelWidget &board_a = *a.level_widget();
+        LevelWidget &board_b = *b.level_widget();
+        const QImage b_before = render(board_b);
+
+        QVERIFY(trigger_menu_item(a, QStringLiteral("Toggle Editor Size")));
+        QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
+        QCOMPARE(board_a.size(), QSize(1120, 880));
+        QVERIFY(trigger_menu_item(b, QStringLiteral("Save As\u2026")));
+        QCOMPARE(b_dialogs->shown.size(), size_t(1));
+        QVERIFY(b.is_saved());
+
+        QCOMPARE(board_b.size(), QSize(560, 440));
+        QCOMPARE(render(board_b), b_before);
+        set_current_cell_type(CellType::BRICK);
+        press(board_b, centre(3, 3));
+        move(board_b, centre(5, 3));
+        release(board_b, centre(5, 3));
+        press(board_b, QPoint(225, 405));
+        QCOMPARE(current_cell_type(), CellType::CANDY);
+        press(board_a, centre(6, 6, BIG_CELL_SIZE));
+        QCOMPARE(cell_at(6, 6), CellType::CANDY);
+        for (int x = 3; x <= 5; ++x)
+            QCOMPARE(cell_at(x, 3), CellType::BRICK);
+        QCOMPARE(count_cells(CellType::BRICK), 3);
+    }
+
+    // A hand-edited size past the largest, or none at all, leaves the window
+    // with an empty board; Toggle Editor Size brings it back.
+    void toggle_recovers_from_unusable_size_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::newRow("0") << 0;
+        QTest::newRow("just past the largest") << 99;
+        QTest::newRow("980") << 980;
+    }
+    void toggle_recovers_from_unusable_size()
+    {
+        QFETCH(int, c);
+        prefs::set_cell_size(c);
+        MainWindow window(std::make_unique<ScriptedDialogs>(), 0);
+        LevelWidget &board = *window.level_widget();
+        QCOMPARE(board.size(), QSize(0, 0));
+        QVERIFY(trigger_menu_item(window, QStringLiteral("Toggle Editor Size")));
+        QCOMPARE(prefs::get_cell_size(), DEFAULT_CELL_SIZE);
+        QCOMPARE(board.size(), QSize(560, 440));
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(3, 3));
+        QCOMPARE(cell_at(3, 3), CellType::BRICK);
+        QCOMPARE(render(board).pixelColor(3, 190), RED);
+    }
 
     void window_unsaved_after_edit_only()
     {

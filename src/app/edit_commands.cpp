@@ -3,7 +3,6 @@
 
 #include "main_window.h"
 
-#include "board_geometry.h"
 #include "cell_types.h"
 #include "level_state.h"
 #include "level_widget.h"
@@ -14,10 +13,10 @@ void MainWindow::_action_toggle_size()
     // Any size other than the default, including one this editor never
     // writes, goes back to the default.
     const int size = prefs::get_cell_size() == ow::DEFAULT_CELL_SIZE ? ow::BIG_CELL_SIZE : ow::DEFAULT_CELL_SIZE;
-    // The board reads the size from the preferences whenever it paints or
-    // handles the mouse, so it must be stored before the board is resized.
+    // Stored for the next start; the board itself keeps the size it is given
+    // here, whatever the store says later.
     prefs::set_cell_size(size);
-    _level_widget->setFixedSize(ow::board_size(size));
+    _level_widget->set_cell_size(size);
     adjustSize();
     _level_widget->update();
 }

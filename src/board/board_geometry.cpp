@@ -1,13 +1,10 @@
 #include "board_geometry.h"
 
-#include <QWidget>
+#include <cstdlib>
 
 namespace ow {
 
 namespace {
-// The widest board Qt can show: a larger c would also overflow 28c.
-constexpr int MAX_CELL_SIZE = QWIDGETSIZE_MAX / GRID_WIDTH;
-
 // Both halvings round down before use, so that at odd c the slots keep a
 // whole-pixel pitch (3c/2 is 37 at c = 25, not 37.5).
 int half(int c)
@@ -18,6 +15,16 @@ int half(int c)
 int slot_pitch(int c)
 {
     return 3 * c / 2;
+}
+
+// i * d / n rounded to the nearest whole number, halves upwards, so that a
+// line drawn the other way round passes the very same cells. 0 < i <= n.
+int _scaled_step(int i, int d, int n)
+{
+    const int num = 2 * i * d + n;
+    const int den = 2 * n;
+    // Division rounding down, also for a negative numerator.
+    return num >= 0 ? num / den : -((den - 1 - num) / den);
 }
 } // namespace
 
@@ -78,6 +85,18 @@ QPoint cell_at_pixel(QPoint pos, int c)
     // negative quotient is clamped to 0 anyway, so the cell is the same.
     return QPoint(_clamp(pos.x() / c, 0, GRID_WIDTH - 1),
                   _clamp(pos.y() / c, 0, GRID_HEIGHT - 1));
+}
+
+std::vector<QPoint> cells_between(QPoint from, QPoint to)
+{
+    const int dx = to.x() - from.x();
+    const int dy = to.y() - from.y();
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    std::vector<QPoint> cells;
+    cells.reserve(steps);
+    for (int i = 1; i <= steps; ++i)
+        cells.emplace_back(from.x() + _scaled_step(i, dx, steps), from.y() + _scaled_step(i, dy, steps));
+    return cells;
 }
 
 } // namespace ow

@@ -1,7 +1,8 @@
 #pragma once
 // The board's pixel maths, kept apart from the widget so it can be checked
 // with plain tables: the board's size, where each palette slot sits, which
-// band a press falls in, and which cell a pointer position lands on.
+// band a press falls in, which cell a pointer position lands on, and which
+// cells a drag passes between two pointer positions.
 // Every function here takes the cell size c and expects a usable one
 // (see is_usable_cell_size); none of them divides by anything else.
 
@@ -9,6 +10,9 @@
 
 #include <QPoint>
 #include <QSize>
+
+#include <algorithm>
+#include <vector>
 
 namespace ow {
 
@@ -19,9 +23,21 @@ constexpr int BOARD_ROWS = GRID_HEIGHT + 3;
 // lo if val is below it, hi if above it, else val.
 int _clamp(int val, int lo, int hi);
 
-// A cell size the board can be drawn and used at. Sizes of 0 or less are
-// never stored by the editor but may come from a hand-edited settings file;
-// so may sizes so large that 28c would not fit a widget (or an int).
+// The largest cell size the board is drawn at: the largest whose board fits
+// a 3840 x 2160 screen (2744 x 2156 at 98). The board has a fixed size and
+// does not scroll, so a bigger one cannot be used whole on the screens people
+// edit on (denser ones run at a device pixel ratio of 2 or more and are no
+// taller in logical pixels). Memory grows with c squared: at 98 the backing
+// store stays below 100 MB even at a ratio of 2 (24 MB at 1) and the scaled
+// tile copies below 2 MB, where a board of c = 970 took 2.3 GB and from 980
+// on the first paint crashed inside the toolkit.
+constexpr int LARGEST_SCREEN_WIDTH = 3840;
+constexpr int LARGEST_SCREEN_HEIGHT = 2160;
+constexpr int MAX_CELL_SIZE = std::min(LARGEST_SCREEN_WIDTH / GRID_WIDTH, LARGEST_SCREEN_HEIGHT / BOARD_ROWS);
+
+// A cell size the board can be drawn and used at: 1 to MAX_CELL_SIZE. Sizes of
+// 0 or less and sizes past the bound are never stored by the editor but may
+// come from a hand-edited settings file.
 bool is_usable_cell_size(int c);
 
 // 28c x 22c, or 0 x 0 for a size that is not usable.
@@ -46,5 +62,13 @@ int palette_slot_at(int px, int c);
 // The cell under a pointer position; positions beyond the grid, negative
 // ones included, land on the nearest edge cell.
 QPoint cell_at_pixel(QPoint pos, int c);
+
+// The cells on the straight line from cell `from` to cell `to`, in order,
+// `from` left out and `to` included (empty when they are the same cell): one
+// cell per step along the longer axis, the other coordinate rounded to the
+// nearer cell (halves upwards, so the line back passes the same cells). A
+// drag paints these, so a pointer that jumps several cells between two
+// movement events leaves no gaps.
+std::vector<QPoint> cells_between(QPoint from, QPoint to);
 
 } // namespace ow

@@ -23,11 +23,7 @@ LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
 {
     _load_images(images_dir);
     _first_paint = true;
-    // An unusable size gives 0 x 0: no paint and no mouse input reach the
-    // board until Toggle Editor Size stores a real one.
-    const QSize size = ow::board_size(_get_cell_size());
-    setMinimumSize(size);
-    setFixedSize(size);
+    set_cell_size(prefs::get_cell_size());
     setFocusPolicy(Qt::StrongFocus);
     _drag_enabled = false;
     _drag_type = ow::CellType::EMPTY;
@@ -40,9 +36,14 @@ void LevelWidget::_load_images(const QString &images_dir)
     ow::load_tile_pixmaps(images_dir);
 }
 
-int LevelWidget::_get_cell_size()
+void LevelWidget::set_cell_size(int c)
 {
-    return prefs::get_cell_size();
+    _cell_size = c;
+    // An unusable size gives 0 x 0: no paint and no mouse input reach the
+    // board until Toggle Editor Size gives it a real one.
+    const QSize size = ow::board_size(c);
+    setMinimumSize(size);
+    setFixedSize(size);
 }
 
 void LevelWidget::paintEvent(QPaintEvent *)
@@ -52,7 +53,9 @@ void LevelWidget::paintEvent(QPaintEvent *)
         if (!ow::has_grid())
             ow::init_grid();
     }
-    const int c = _get_cell_size();
+    // Checked again although an unusable size leaves the board 0 x 0: a
+    // paint must never divide by it or draw a board of that size.
+    const int c = _cell_size;
     if (!ow::is_usable_cell_size(c))
         return;
 
@@ -116,7 +119,7 @@ void LevelWidget::_paint_key_area(QPainter &p, int cell)
 void LevelWidget::mousePressEvent(QMouseEvent *event)
 {
     // Any button: the board does not tell them apart.
-    const int c = _get_cell_size();
+    const int c = _cell_size;
     if (!ow::is_usable_cell_size(c))
         return;
     const QPoint pos = event->position().toPoint();
@@ -155,26 +158,33 @@ void LevelWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (!_drag_enabled)
         return;
-    const int c = _get_cell_size();
+    const int c = _cell_size;
     if (!ow::is_usable_cell_size(c))
         return;
     const QPoint cell = ow::cell_at_pixel(event->position().toPoint(), c);
-    // A cell is painted at most once while the pointer stays in it.
-    if (cell.x() == _last_x && cell.y() == _last_y)
-        return;
+    // A fast pointer skips cells between two movement events: paint every
+    // cell on the line from the last one visited, in order, each as a step
+    // of its own so the level server never sees half a step. Within the same
+    // cell the line is empty: a cell is painted at most once while the pointer
+    // stays in it.
+    for (const QPoint &step : ow::cells_between(QPoint(_last_x, _last_y), cell))
+        _drag_into(step.x(), step.y());
+}
 
-    switch (ow::paint_drag_cell(cell.x(), cell.y(), _drag_type)) {
+void LevelWidget::_drag_into(int x, int y)
+{
+    switch (ow::paint_drag_cell(x, y, _drag_type)) {
     case ow::DragStep::BLOCKED:
         // The bear or the door: not visited, so the next cell is tried afresh.
         return;
     case ow::DragStep::REFUSED:
         // Visited all the same: moving within it does not try it again.
-        _last_x = cell.x();
-        _last_y = cell.y();
+        _last_x = x;
+        _last_y = y;
         return;
     case ow::DragStep::PAINTED:
-        _last_x = cell.x();
-        _last_y = cell.y();
+        _last_x = x;
+        _last_y = y;
         update();
         ow::notify_modified();
         return;

@@ -3,7 +3,12 @@
 // placeable types below it, and turns mouse presses and drags into edits of
 // the level state. A press in the palette selects the type to place; a press
 // on the grid toggles a cell and starts a drag that paints every cell the
-// pointer enters until any button is released.
+// pointer passes over until any button is released.
+//
+// The board keeps its own cell size, the one it was built with or last given,
+// for its size, its drawing and its mouse handling alike: the stored
+// preference can change under it when another editor sharing the store
+// toggles its size.
 
 #include "cell_types.h"
 
@@ -16,7 +21,13 @@ class LevelWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // Takes its cell size from the preferences.
     explicit LevelWidget(const QString &images_dir, QWidget *parent = nullptr);
+
+    int cell_size() const { return _cell_size; }
+    // Draws and reads the mouse at cell size c from now on, and takes the
+    // fixed size that goes with it (0 x 0 for a size that is not usable).
+    void set_cell_size(int c);
 
     // Replaces the process-wide table of tile pictures with those in images_dir.
     static void _load_images(const QString &images_dir);
@@ -30,10 +41,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Read afresh every time: the Edit menu changes it behind the board's back.
-    static int _get_cell_size();
     static void _paint_key_area(QPainter &p, int cell);
+    // One step of a drag into the cell (x, y), with the rules of a step.
+    void _drag_into(int x, int y);
 
+    int _cell_size = 0;
     bool _first_paint = true;
     bool _drag_enabled = false;
     ow::CellType _drag_type = ow::CellType::EMPTY;
