@@ -104,6 +104,29 @@ private Q_SLOTS:
         QCOMPARE(ow::cell_at(2, 1), ow::CellType::EMPTY);
     }
 
+    void flick_data() { add_sizes(); }
+    // A fast flick: one movement event 26 cells away, every cell on the way
+    // painted as a step of its own, and the board repainted once.
+    void flick()
+    {
+        QFETCH(int, c);
+        prefs::set_cell_size(c);
+        ow::replace_level(full_level());
+        ow::set_current_cell_type(ow::CellType::ERASER);
+        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        send_mouse(board, QEvent::MouseButtonPress, centre(1, 1, c), Qt::LeftButton);
+        board.repaint();
+        int x = 1;
+        QBENCHMARK {
+            x = x == 1 ? 27 : 1;
+            send_mouse(board, QEvent::MouseMove, centre(x, 1, c), Qt::NoButton);
+            board.repaint();
+        }
+        QCOMPARE(ow::cell_at(14, 1), ow::CellType::EMPTY);
+    }
+
     void direct_scaling_data() { add_sizes(); }
     // For comparison: the 532 tiles alone, each scaled from its picture as it
     // is drawn, which is what the board avoids by scaling once per size.
