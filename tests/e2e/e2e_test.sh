@@ -30,17 +30,16 @@ done)
 echo "# a press on the board is served at once, unsaved"
 find_window "$first"
 click_cell 3 3
-[ "$(cell_char "$(fetch)" 3 3)" = "-" ] || fail "bar not served at (3, 3)"
+expect_served "-" 3 3
 
-echo "# another palette slot, then a drag"
+echo "# another palette slot, then a drag whose last movement jumps three cells"
 click_slot 2
 point_at $((5 * CELL + 10)) $((5 * CELL + 10))
-xdotool mousedown 1; sleep 0.1
+xdotool mousedown 1
 point_at $((6 * CELL + 10)) $((5 * CELL + 10))
-point_at $((7 * CELL + 10)) $((5 * CELL + 10))
-xdotool mouseup 1; sleep 0.1
-level=$(fetch)
-for x in 5 6 7; do [ "$(cell_char "$level" $x 5)" = "@" ] || fail "no crate at ($x, 5)"; done
+point_at $((9 * CELL + 10)) $((5 * CELL + 10))
+xdotool mouseup 1
+expect_served "@" 5 5 6 5 7 5 8 5 9 5
 
 echo "# a second editor cannot serve while the first does"
 start_editor "$work/second.out"; second=$EDITOR_PID; pids+=("$second")
@@ -52,8 +51,10 @@ kill "$second"; wait "$second" 2>/dev/null || true
 echo "# quitting with unsaved changes asks; Escape keeps the window"
 quit_from_menu
 answer_dialog "Unsaved changes" Escape
+# Still editing: a click made after the answer reaches the board and is served.
+click_cell 4 4
+expect_served "@" 4 4
 kill -0 "$first" || fail "editor closed although the question was escaped"
-fetch >/dev/null || fail "editor stopped serving after the question"
 quit_from_menu
 answer_dialog "Unsaved changes" alt+y
 expect_exit "$first"

@@ -24,10 +24,13 @@ APP=$work/prefix/bin/razirava
 cd "$work"
 start_editor "$work/out"; pid=$EDITOR_PID
 find_window "$pid"
-sleep 0.5
 blue="#539dd0"
-empty=$("$probe" pixel $((BOARD_X + 3 * CELL + 10)) $((BOARD_Y + 3 * CELL + 10)))
-bear=$("$probe" pixel $((BOARD_X + 14 * CELL + 10)) $((BOARD_Y + 10 * CELL + 10)))
-[ "$empty" = "$blue" ] || fail "empty cell shows $empty, not the board's blue"
+empty_at=($((BOARD_X + 3 * CELL + 10)) $((BOARD_Y + 3 * CELL + 10)))
+bear_at=($((BOARD_X + 14 * CELL + 10)) $((BOARD_Y + 10 * CELL + 10)))
+# The empty cell and the bear's are drawn by the same paint: once the board
+# shows, the bear's cell shows its picture or nothing at all.
+board_is_drawn() { [ "$("$probe" pixel "${empty_at[@]}")" = "$blue" ]; }
+wait_until $PATIENCE board_is_drawn || fail "empty cell shows $("$probe" pixel "${empty_at[@]}"), not the board's blue"
+bear=$("$probe" pixel "${bear_at[@]}")
 [ "$bear" != "$blue" ] || fail "the bear's cell shows no picture"
 echo "installed program found its pictures"
