@@ -878,6 +878,8 @@ private Q_SLOTS:
         QCOMPARE(b_dialogs->shown.size(), size_t(1));
         QVERIFY(b.is_saved());
 
+        QCOMPARE(board_a.cell_size(), BIG_CELL_SIZE);
+        QCOMPARE(board_b.cell_size(), DEFAULT_CELL_SIZE);
         QCOMPARE(board_b.size(), QSize(560, 440));
         QCOMPARE(render(board_b), b_before);
         set_current_cell_type(CellType::BRICK);
@@ -911,6 +913,7 @@ private Q_SLOTS:
         QCOMPARE(board.size(), QSize(0, 0));
         QVERIFY(trigger_menu_item(window, QStringLiteral("Toggle Editor Size")));
         QCOMPARE(prefs::get_cell_size(), DEFAULT_CELL_SIZE);
+        QCOMPARE(board.cell_size(), DEFAULT_CELL_SIZE);
         QCOMPARE(board.size(), QSize(560, 440));
         set_current_cell_type(CellType::BRICK);
         press(board, centre(3, 3));
