@@ -81,11 +81,23 @@ private Q_SLOTS:
         }
     }
 
-    void drag_step_data() { add_sizes(); }
-    // A movement into a new cell, the cell painted, and the board repainted.
+    void drag_step_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("far_x");
+        QTest::newRow("c=20") << ow::DEFAULT_CELL_SIZE << 2;
+        QTest::newRow("c=40") << ow::BIG_CELL_SIZE << 2;
+        // A fast flick: one movement event 26 cells away, every cell on the
+        // line painted as a step of its own.
+        QTest::newRow("c=20 flick") << ow::DEFAULT_CELL_SIZE << 27;
+        QTest::newRow("c=40 flick") << ow::BIG_CELL_SIZE << 27;
+    }
+    // A movement into a new cell (or across a row), the cells painted, and
+    // the board repainted.
     void drag_step()
     {
         QFETCH(int, c);
+        QFETCH(int, far_x);
         prefs::set_cell_size(c);
         ow::replace_level(full_level());
         ow::set_current_cell_type(ow::CellType::ERASER);
@@ -97,34 +109,11 @@ private Q_SLOTS:
         board.repaint();
         int x = 1;
         QBENCHMARK {
-            x = x == 1 ? 2 : 1;
+            x = x == 1 ? far_x : 1;
             send_mouse(board, QEvent::MouseMove, centre(x, 1, c), Qt::NoButton);
             board.repaint();
         }
-        QCOMPARE(ow::cell_at(2, 1), ow::CellType::EMPTY);
-    }
-
-    void flick_data() { add_sizes(); }
-    // A fast flick: one movement event 26 cells away, every cell on the way
-    // painted as a step of its own, and the board repainted once.
-    void flick()
-    {
-        QFETCH(int, c);
-        prefs::set_cell_size(c);
-        ow::replace_level(full_level());
-        ow::set_current_cell_type(ow::CellType::ERASER);
-        LevelWidget board(QStringLiteral(IMAGES_DIR));
-        board.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&board));
-        send_mouse(board, QEvent::MouseButtonPress, centre(1, 1, c), Qt::LeftButton);
-        board.repaint();
-        int x = 1;
-        QBENCHMARK {
-            x = x == 1 ? 27 : 1;
-            send_mouse(board, QEvent::MouseMove, centre(x, 1, c), Qt::NoButton);
-            board.repaint();
-        }
-        QCOMPARE(ow::cell_at(14, 1), ow::CellType::EMPTY);
+        QCOMPARE(ow::cell_at(far_x, 1), ow::CellType::EMPTY);
     }
 
     void direct_scaling_data() { add_sizes(); }
