@@ -3,7 +3,8 @@
 # install into the Wine prefix, the installed editor started from elsewhere
 # with no search path of ours, its level fetched from 127.0.0.1:8000, its
 # board seen on screen at the cell size kept in the registry, a second
-# editor that must leave the first one serving, and the uninstaller.
+# editor that must leave the first one serving, a restart that binds
+# again at once, and the uninstaller.
 # Usage: check_installer.sh INSTALLER.exe [SCREENSHOT.png]
 # Runs inside a private network namespace with loopback up, under xvfb-run,
 # with WINEPREFIX set and no wineserver of that prefix running.
@@ -88,6 +89,13 @@ fi
 for _ in 1 2 3; do
     [ "$(cell_char "$(fetch)" 3 3)" = "-" ] || fail "the first editor no longer serves its level"
 done
+"$wineserver" -k; "$wineserver" -w
+
+step "an editor started again at once serves"
+# The connections just served linger in TIME_WAIT; they must not block the port.
+("$wine" "$program" >"$work/third.out" 2>&1 &)
+wait_until 300 fetch || fail "restarted editor does not serve: $(cat "$work/third.out")"
+! grep -q 'Could not start HTTP server' "$work/third.out" || fail "restart: $(cat "$work/third.out")"
 "$wineserver" -k; "$wineserver" -w
 
 step "uninstall"
