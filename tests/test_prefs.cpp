@@ -15,6 +15,8 @@ private:
     QTemporaryDir _dir;
 
     QString file(const QString &name) const { return QDir::cleanPath(_dir.filePath(name)); }
+    // The form the recent list stores and returns: with the platform's own separators.
+    QString recorded(const QString &name) const { return QDir::toNativeSeparators(file(name)); }
 
     void touch(const QString &name) const
     {
@@ -105,7 +107,8 @@ private Q_SLOTS:
         prefs::add_to_recent(file(QStringLiteral("a")));
         prefs::add_to_recent(file(QStringLiteral("b")));
         prefs::add_to_recent(file(QStringLiteral("a")));
-        QCOMPARE(prefs::get_recent_files(), (QStringList{file(QStringLiteral("a")), file(QStringLiteral("b"))}));
+        QCOMPARE(prefs::get_recent_files(),
+                 (QStringList{recorded(QStringLiteral("a")), recorded(QStringLiteral("b"))}));
         QCOMPARE(recent_keys(), (QStringList{QStringLiteral("RecentFile22"), QStringLiteral("RecentFile23")}));
     }
 
@@ -118,7 +121,7 @@ private Q_SLOTS:
         prefs::add_to_recent(file(QStringLiteral("level.txt")));
         prefs::add_to_recent(QStringLiteral("level.txt"));
         QDir::setCurrent(saved_cwd);
-        QCOMPARE(prefs::get_recent_files(), QStringList{file(QStringLiteral("level.txt"))});
+        QCOMPARE(prefs::get_recent_files(), QStringList{recorded(QStringLiteral("level.txt"))});
         QCOMPARE(recent_keys(), QStringList{QStringLiteral("RecentFile23")});
     }
 
@@ -140,10 +143,10 @@ private Q_SLOTS:
         prefs::add_to_recent(file(QStringLiteral("gone")));
         prefs::add_to_recent(file(QStringLiteral("a")));
         QVERIFY(QFile::remove(file(QStringLiteral("gone"))));
-        QCOMPARE(prefs::get_recent_files(), QStringList{file(QStringLiteral("a"))});
+        QCOMPARE(prefs::get_recent_files(), QStringList{recorded(QStringLiteral("a"))});
         touch(QStringLiteral("gone"));
         QCOMPARE(prefs::get_recent_files(),
-                 (QStringList{file(QStringLiteral("a")), file(QStringLiteral("gone"))}));
+                 (QStringList{recorded(QStringLiteral("a")), recorded(QStringLiteral("gone"))}));
     }
 
     void non_numeric_suffixes()
@@ -164,6 +167,42 @@ private Q_SLOTS:
         prefs::set_string(QStringLiteral("RecentFile2zz"), file(QStringLiteral("a")));
         prefs::clear_recent();
         QVERIFY(recent_keys().isEmpty());
+    }
+
+    // Windows file names ignore letter case and take either separator, so there
+    // every spelling of one file is one entry, listed as last recorded but with
+    // backslashes; elsewhere each spelling names a file of its own.
+    void spellings_of_one_file_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("name_as_recorded");
+        QTest::addColumn<int>("entries_elsewhere");
+        const QString path = file(QStringLiteral("Level.txt"));
+        QString backslashed = path;
+        backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        QTest::newRow("same spelling") << path << "Level.txt" << 1;
+        QTest::newRow("backslashes") << backslashed << "Level.txt" << 2;
+        QTest::newRow("other letter case") << file(QStringLiteral("LEVEL.TXT")) << "LEVEL.TXT" << 2;
+        QTest::newRow("both") << backslashed.toLower() << "level.txt" << 2;
+    }
+
+    void spellings_of_one_file()
+    {
+        QFETCH(QString, second);
+        touch(QStringLiteral("Level.txt"));
+        prefs::add_to_recent(file(QStringLiteral("Level.txt")));
+        prefs::add_to_recent(second);
+#ifdef Q_OS_WIN
+        QCOMPARE(recent_keys(), QStringList{QStringLiteral("RecentFile22")});
+        const QStringList listed = prefs::get_recent_files();
+        QCOMPARE(listed.size(), 1);
+        QVERIFY2(!listed[0].contains(QLatin1Char('/')), qPrintable(listed[0]));
+        QFETCH(QString, name_as_recorded);
+        QVERIFY2(listed[0].endsWith(QLatin1Char('\\') + name_as_recorded), qPrintable(listed[0]));
+#else
+        QTEST(int(recent_keys().size()), "entries_elsewhere");
+        QCOMPARE(prefs::get_recent_files().value(0), file(QStringLiteral("Level.txt")));
+#endif
     }
 
     void values_persist_in_the_store()

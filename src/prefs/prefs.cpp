@@ -39,6 +39,19 @@ bool recent_number(const QString &key, qint64 *number)
     return ok;
 }
 
+// Whether a recorded entry names the file at the normalised path. Windows file
+// names ignore letter case and take either separator, so there one file spelt
+// two ways (or planted by another writer with forward slashes) is still one
+// entry; elsewhere entries are compared exactly as stored.
+bool _same_recent_path(const QString &stored, const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::cleanPath(stored)).compare(path, Qt::CaseInsensitive) == 0;
+#else
+    return stored == path;
+#endif
+}
+
 QStringList recent_keys()
 {
     QStringList keys = get_keys();
@@ -157,7 +170,7 @@ void add_to_recent(const QString &filepath)
     const QString path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(filepath).absoluteFilePath()));
     qint64 max = 0;
     for (const QString &key : recent_keys()) {
-        if (get_string(key) == path)
+        if (_same_recent_path(get_string(key), path))
             remove(key);
         // A removed key still counts, so numbers only grow until cleared.
         qint64 number = 0;

@@ -10,6 +10,7 @@
 // --close-up writes every tile at 8x for judging single pixels.
 
 #include "canvas.h"
+#include "icon_files.h"
 #include "palette.h"
 #include "tiles.h"
 
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
         ok = save(t.draw(), QDir(imagesDir).filePath(QString::fromLatin1(t.fileName))) && ok;
     ok = save(drawAppIcon(64), QDir(packagingDir).filePath(QStringLiteral("razirava.png"))) && ok;
     ok = save(drawAppIcon(256), QDir(packagingDir).filePath(QStringLiteral("razirava-256.png"))) && ok;
+    ok = write_platform_icons(packagingDir) && ok;
     if (!previewFile.isEmpty())
         ok = save(drawPreview(), previewFile) && ok;
     if (!closeUpFile.isEmpty())
