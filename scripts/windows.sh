@@ -14,7 +14,7 @@ root=$PWD
 packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools cmake ninja-build xz-utils
-    wine64 nsis
+    wine wine64 nsis
     xvfb xauth xdotool curl imagemagick iproute2 binutils
 )
 missing=()
