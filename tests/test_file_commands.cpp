@@ -666,12 +666,29 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
     }
 
+    // Where the old content is kept: a file replaced atomically, or one with
+    // a second link (written in place), its old content shorter or longer
+    // than the new level.
+    void save_failing_part_way_keeps_the_previous_file_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QByteArray>("old_bytes");
+        QTest::newRow("replaced file") << false << sample_level_text();
+        QTest::newRow("hard-linked file, shorter old content") << true << QByteArray("old\n");
+        QTest::newRow("hard-linked file, longer old content") << true << sample_level_text() + sample_level_text();
+    }
+
     void save_failing_part_way_keeps_the_previous_file()
     {
 #ifdef Q_OS_UNIX
+        QFETCH(bool, linked);
+        QFETCH(QByteArray, old_bytes);
         const QString file = path(QStringLiteral("precious"));
-        const QByteArray old_bytes = sample_level_text();
+        const QString other = path(QStringLiteral("other name"));
         QVERIFY(write_file(file, old_bytes));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        const QStringList entries = folder_entries();
         make_unsaved_change();
         {
             // Room for part of a level only: the write runs out of space half-way.
@@ -680,16 +697,204 @@ private Q_SLOTS:
                 QSKIP("cannot limit the file size");
             save_as(file, QMessageBox::Save);
         }
-        expect_error(SAVE_ERROR);
+        expect_error(SAVE_ERROR, qt_error_string(EFBIG));
         QCOMPARE(read_file(file), old_bytes);
+        if (linked)
+            QCOMPARE(read_file(other), old_bytes);
         QVERIFY(!_window->is_saved());
         QVERIFY(prefs::get_recent_files().isEmpty());
         // No half-written temporary file is left beside it either.
-        QCOMPARE(QDir(_files->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral("precious")});
+        QCOMPARE(folder_entries(), entries);
 #else
         QSKIP("needs a per-process file size limit");
 #endif
+    }
+
+    // What saving over an existing file keeps of it. `replaced`: the file is
+    // replaced by a new one (the normal, atomic way); otherwise it is
+    // written in place, since a new file would differ from it.
+    void save_keeps_what_the_file_is_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("plain file") << QStringLiteral("plain file") << true;
+        QTest::newRow("symbolic link") << QStringLiteral("symbolic link") << true;
+        QTest::newRow("hard link") << QStringLiteral("hard link") << false;
+        QTest::newRow("group differs") << QStringLiteral("group differs") << false;
+        QTest::newRow("owner differs") << QStringLiteral("owner differs") << false;
+        QTest::newRow("read-only folder") << QStringLiteral("read-only folder") << false;
+    }
+
+    void save_keeps_what_the_file_is()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(QString, kind);
+        QFETCH(bool, replaced);
+        QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("dir")));
+        const QString folder = path(QStringLiteral("dir"));
+        const QString file = folder + QStringLiteral("/level");
+        const QString other = folder + QStringLiteral("/other name");
+        const QByteArray name = QFile::encodeName(file);
+        if (kind == QStringLiteral("symbolic link")) {
+            QVERIFY(write_file(other, "old level\n"));
+            QVERIFY(::symlink("other name", name.constData()) == 0);
+        } else {
+            QVERIFY(write_file(file, "old level\n"));
+        }
+        QVERIFY(::chmod(name.constData(), 0640) == 0);
+        if (kind == QStringLiteral("hard link"))
+            QVERIFY(::link(name.constData(), QFile::encodeName(other).constData()) == 0);
+        if (kind == QStringLiteral("group differs")) {
+            // Root may give any group; anyone else one of their other groups.
+            gid_t group = getegid() + 1;
+            if (geteuid() != 0) {
+                gid_t groups[256];
+                const int count = ::getgroups(256, groups);
+                group = getegid();
+                for (int i = 0; i < count; ++i)
+                    if (groups[i] != getegid())
+                        group = groups[i];
+                if (group == getegid())
+                    QSKIP("needs a second group to give the file");
+            }
+            QVERIFY(::chown(name.constData(), uid_t(-1), group) == 0);
+        }
+        if (kind == QStringLiteral("owner differs")) {
+            if (geteuid() != 0)
+                QSKIP("only root can give a file to someone else");
+            QVERIFY(::chown(name.constData(), geteuid() + 1, gid_t(-1)) == 0);
+        }
+        // Gives the folder back its write permission however the test ends,
+        // so that it can be removed.
+        struct WritableAgain {
+            QByteArray folder;
+            ~WritableAgain() { ::chmod(folder.constData(), 0755); }
+        } writable_again{QFile::encodeName(folder)};
+        if (kind == QStringLiteral("read-only folder")) {
+            if (geteuid() == 0)
+                QSKIP("root may write any folder; the unprivileged run of this test covers it");
+            QVERIFY(::chmod(writable_again.folder.constData(), 0555) == 0);
+        }
+        struct stat before = {};
+        QVERIFY(::stat(name.constData(), &before) == 0);
+        const QStringList entries = folder_entries(folder);
+        make_unsaved_change();
+
+        save_as(file);
+        QCOMPARE(_dialogs->shown.size(), size_t(2)); // the save dialog and the overwrite question
+        const QByteArray saved = on_disk(_encode_level());
+        QCOMPARE(read_file(file), saved);
+        QVERIFY(_window->is_saved());
+        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
+        struct stat after = {};
+        QVERIFY(::stat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_ino != before.st_ino, replaced);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        if (kind == QStringLiteral("hard link") || kind == QStringLiteral("symbolic link"))
+            QCOMPARE(read_file(other), saved);
+        QCOMPARE(QFileInfo(file).isSymLink(), kind == QStringLiteral("symbolic link"));
+        QCOMPARE(folder_entries(folder), entries); // nothing left beside it
+#else
+        QSKIP("tells files apart by POSIX file status");
+#endif
+    }
+
+    // Things at the chosen name that are not files: each is asked about,
+    // refused, and left as it was.
+    void save_refuses_what_is_not_a_file_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("description");
+#ifdef Q_OS_UNIX
+        QTest::newRow("named pipe") << QStringLiteral("named pipe")
+                                    << QStringLiteral("it is a named pipe, not a regular file");
+        QTest::newRow("socket") << QStringLiteral("socket") << QStringLiteral("it is a socket, not a regular file");
+        QTest::newRow("link to a device") << QStringLiteral("device")
+                                          << QStringLiteral("it is a device, not a regular file");
+        QTest::newRow("symbolic link loop") << QStringLiteral("symbolic link loop") << qt_error_string(ELOOP);
+#endif
+    }
+
+    void save_refuses_what_is_not_a_file()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(QString, kind);
+        QFETCH(QString, description);
+        const QString file = path(QStringLiteral("target"));
+        if (!make_special(kind, file))
+            QSKIP("cannot make that kind of file here");
+        const mode_t type = file_type(file);
+        const QString link_target = QFileInfo(file).symLinkTarget();
+        make_unsaved_change();
+
+        _dialogs->file_answers.push_back(file);
+        _dialogs->button_answers.push_back(QMessageBox::Save);
+        run(SAVE_AS);
+        QCOMPARE(_dialogs->shown.size(), size_t(3)); // save dialog, overwrite question, error
+        QCOMPARE(_dialogs->shown[1].message.title, QStringLiteral("Save over existing file?"));
+        expect_error(SAVE_ERROR, description);
+        QCOMPARE(file_type(file), type);
+        QCOMPARE(QFileInfo(file).symLinkTarget(), link_target);
+        QVERIFY(!_window->is_saved());
+        QVERIFY(prefs::get_recent_files().isEmpty());
+        QCOMPARE(folder_entries(), QStringList{QStringLiteral("target")});
+#endif
+    }
+
+    // The unsaved-changes question before "Open…" or "Open Recent…";
+    // `answer` NoButton stands for Escape.
+    void opening_asks_about_unsaved_changes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("opened");
+        for (const QString &item : {OPEN, OPEN_RECENT}) {
+            const QByteArray command = item.toUtf8();
+            QTest::addRow("%s, level saved: no question", command.constData())
+                << item << false << QMessageBox::NoButton << true;
+            QTest::addRow("%s, yes", command.constData()) << item << true << QMessageBox::Yes << true;
+            QTest::addRow("%s, no", command.constData()) << item << true << QMessageBox::No << false;
+            QTest::addRow("%s, escape", command.constData()) << item << true << QMessageBox::NoButton << false;
+        }
+    }
+
+    void opening_asks_about_unsaved_changes()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, unsaved);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, opened);
+        const QString file = path(QStringLiteral("level.txt"));
+        QVERIFY(write_file(file, sample_level_text()));
+        prefs::add_to_recent(file);
+        if (unsaved)
+            make_unsaved_change();
+        const QByteArray level = _encode_level();
+        if (answer != QMessageBox::NoButton)
+            _dialogs->button_answers.push_back(answer);
+        _dialogs->file_answers.push_back(file);
+        _dialogs->item_answers.push_back(QStringLiteral("level.txt"));
+
+        run(item);
+        if (unsaved) {
+            const MessageBoxRequest &box = _dialogs->shown.front().message;
+            QCOMPARE(_dialogs->shown.front().kind, ScriptedDialogs::Shown::MESSAGE);
+            QCOMPARE(box.icon, QMessageBox::Question);
+            QCOMPARE(box.title, QStringLiteral("Unsaved changes"));
+            QCOMPARE(box.text, UNSAVED_QUESTION);
+            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.default_button, QMessageBox::No);
+        }
+        // The question, if any, then the chooser or the list only if the answer allowed it.
+        QCOMPARE(_dialogs->shown.size(), size_t(unsaved) + size_t(opened));
+        QCOMPARE(_encode_level(), opened ? sample_level_text() : level);
+        QCOMPARE(_window->is_saved(), opened);
+        QCOMPARE(chooser_dir_stored(), opened && item == OPEN);
+        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
     }
 };
 

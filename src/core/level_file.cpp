@@ -201,13 +201,19 @@ bool _must_write_in_place(const QString &path, const struct stat &info)
 
 bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
 {
-    // The explicit flush matters: commit() flushes too, but goes on to rename
-    // a short file over the old one when that flush writes only part of it.
-    // The reason is taken at the step that failed, before commit() or the
-    // destructor can close the file and lose it.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
-        return false; // the temporary file is discarded with `file`
+    // Unbuffered, so that each write reaches the file at once and a short
+    // one is seen here: Qt reports a short write without a reason ("Unknown
+    // error"), so the rest is written again, and that attempt, which makes
+    // no progress, carries the system's reason (a full disk, a file too
+    // large). commit() only renames once every byte is written.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = file.errorString();
+            return false; // the temporary file is discarded with `file`
+        }
+        done += written;
     }
     if (!file.commit()) {
         *error = file.errorString();
@@ -309,7 +315,7 @@ bool write_level_file(const QString &path, const QByteArray &text, QString *erro
 #endif
     {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             *error = file.errorString();
             return false;
         }
