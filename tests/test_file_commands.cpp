@@ -26,6 +26,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -92,8 +95,18 @@ bool make_special(const QString &kind, const QString &path)
     const QByteArray name = QFile::encodeName(path);
     if (kind == QStringLiteral("named pipe"))
         return ::mkfifo(name.constData(), 0644) == 0;
-    if (kind == QStringLiteral("device"))
-        return ::symlink("/dev/null", name.constData()) == 0; // reading it gives nothing, writing loses all
+    if (kind == QStringLiteral("device")) {
+#ifdef Q_OS_LINUX
+        // A node of our own for the null device, reached through a link: a
+        // save that wrongly replaced it would replace only this node, never
+        // the system's /dev/null. Only root may make one.
+        const QByteArray node = name + ".node";
+        return ::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
+            && ::symlink(node.constData(), name.constData()) == 0;
+#else
+        return false;
+#endif
+    }
     if (kind == QStringLiteral("symbolic link loop"))
         return ::symlink(name.constData(), name.constData()) == 0;
     if (kind == QStringLiteral("socket")) {
@@ -828,6 +841,7 @@ private Q_SLOTS:
             QSKIP("cannot make that kind of file here");
         const mode_t type = file_type(file);
         const QString link_target = QFileInfo(file).symLinkTarget();
+        const QStringList entries = folder_entries();
         make_unsaved_change();
 
         _dialogs->file_answers.push_back(file);
@@ -840,7 +854,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file).symLinkTarget(), link_target);
         QVERIFY(!_window->is_saved());
         QVERIFY(prefs::get_recent_files().isEmpty());
-        QCOMPARE(folder_entries(), QStringList{QStringLiteral("target")});
+        QCOMPARE(folder_entries(), entries); // no new file beside it either
 #endif
     }
 
