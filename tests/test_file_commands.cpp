@@ -2,6 +2,7 @@
 // the dialog seam: opening, the recent list, saving and every way they fail.
 
 #include "main_window.h"
+#include "file_helpers.h"
 #include "level_file.h"
 #include "level_state.h"
 #include "level_text.h"
@@ -61,25 +62,13 @@ QByteArray sample_level_text()
     return text;
 }
 
-// What a saved level looks like on disk: text mode writes the platform's line ends.
+// What a saved level looks like on disk: saving writes the platform's line ends.
 QByteArray on_disk(QByteArray text)
 {
 #ifdef Q_OS_WIN
     text.replace("\n", "\r\n");
 #endif
     return text;
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QString absolute(const QString &path)

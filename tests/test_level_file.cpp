@@ -4,6 +4,8 @@
 
 #include "level_file.h"
 
+#include "file_helpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,18 +23,6 @@ using namespace ow;
 namespace {
 
 const QString TOO_LARGE = QStringLiteral("it is larger than 1 MiB, too large to be a level");
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
