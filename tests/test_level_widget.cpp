@@ -185,6 +185,9 @@ private Q_SLOTS:
 
     void cleanup() { set_on_modified(nullptr); }
 
+    // Closed while its folder still exists, so nothing recreates it at exit.
+    void cleanupTestCase() { prefs::close(); }
+
     // ---- drawing ----
 
     void geometry_data()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +205,78 @@ private Q_SLOTS:
         QCOMPARE(prefs::get_recent_files().value(0), file(QStringLiteral("Level.txt")));
 #endif
     }
+
+    // Planted keys and what the store holds after recording one more file,
+    // both as key=name pairs, names of files in the test folder.
+    void recent_numbers_never_overflow_data()
+    {
+        QTest::addColumn<QStringList>("planted");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("stored");
+        const QString largest = QStringLiteral("RecentFile29223372036854775807");
+        QTest::newRow("largest number in use")
+            << QStringList{largest + QStringLiteral("=a"), QStringLiteral("RecentFile23=b")} << QStringLiteral("c")
+            << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}
+            << QStringList{QStringLiteral("RecentFile21=b"), QStringLiteral("RecentFile22=a"),
+                           QStringLiteral("RecentFile23=c")};
+        // Its key is gone, but its number still counts, as any removed key's does.
+        QTest::newRow("file under the largest number recorded again")
+            << QStringList{largest + QStringLiteral("=a"), QStringLiteral("RecentFile23=b")} << QStringLiteral("a")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+            << QStringList{QStringLiteral("RecentFile21=b"), QStringLiteral("RecentFile22=a")};
+        QTest::newRow("zero and negative numbers keep their places")
+            << QStringList{largest + QStringLiteral("=a"), QStringLiteral("RecentFile20=b"),
+                           QStringLiteral("RecentFile2-4=d")}
+            << QStringLiteral("c")
+            << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}
+            << QStringList{QStringLiteral("RecentFile21=d"), QStringLiteral("RecentFile22=b"),
+                           QStringLiteral("RecentFile23=a"), QStringLiteral("RecentFile24=c")};
+        // One past the 64-bit range is no number: kept, never listed, no effect on the next one.
+        QTest::newRow("beyond 64 bits")
+            << QStringList{QStringLiteral("RecentFile29223372036854775808=a"), QStringLiteral("RecentFile23=b")}
+            << QStringLiteral("c") << QStringList{QStringLiteral("c"), QStringLiteral("b")}
+            << QStringList{QStringLiteral("RecentFile23=b"), QStringLiteral("RecentFile24=c"),
+                           QStringLiteral("RecentFile29223372036854775808=a")};
+    }
+
+    void recent_numbers_never_overflow()
+    {
+        QFETCH(QStringList, planted);
+        QFETCH(QString, recorded);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, stored);
+        for (const char *name : {"a", "b", "c", "d"})
+            touch(QString::fromLatin1(name));
+        for (const QString &pair : planted)
+            prefs::set_string(pair.section(QLatin1Char('='), 0, 0), file(pair.section(QLatin1Char('='), 1)));
+
+        prefs::add_to_recent(file(recorded));
+        QStringList listed_files;
+        for (const QString &name : listed)
+            listed_files << file(name);
+        QCOMPARE(prefs::get_recent_files(), listed_files);
+        QStringList stored_pairs;
+        for (const QString &key : recent_keys())
+            stored_pairs << key + QLatin1Char('=') + QFileInfo(prefs::get_string(key)).fileName();
+        QCOMPARE(stored_pairs, stored);
+    }
+
+    void closing_writes_back_and_forgets_the_store()
+    {
+        touch(QStringLiteral("a"));
+        prefs::set_cell_size(40);
+        prefs::close();
+        QCOMPARE(prefs::get_cell_size(), 20);
+        prefs::add_to_recent(file(QStringLiteral("a")));
+        QVERIFY(prefs::get_keys().isEmpty());
+        QSettings reread(_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        QCOMPARE(reread.value(QStringLiteral("editor-size")).toString(), QStringLiteral("40"));
+        QCOMPARE(reread.allKeys(), QStringList{QStringLiteral("editor-size")});
+    }
+
+    // Closed while the folder still exists, so nothing recreates it at exit.
+    void cleanupTestCase() { prefs::close(); }
 
     void values_persist_in_the_store()
     {

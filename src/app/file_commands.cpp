@@ -3,20 +3,21 @@
 
 #include "main_window.h"
 
+#include "level_file.h"
 #include "level_text.h"
 #include "level_widget.h"
 #include "prefs.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
 
 const QString FILE_FILTER = QStringLiteral("All Files (*)");
+const QString UNSAVED_CHANGES = QStringLiteral("Unsaved changes");
+const QString UNSAVED_OPEN_QUESTION =
+    QStringLiteral("You have not saved all changes to your level.  Do you still want to open another level?");
 
 bool is_separator(QChar ch)
 {
@@ -42,38 +43,6 @@ QString folder_of(const QString &path)
     return path.left(head > 0 ? head : end);
 }
 
-// Qt's own text mode drops every CR, so a file with lone-CR line ends would
-// lose its line structure; translate CR LF and lone CR to LF here instead.
-QString unify_line_ends(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-// The whole file as text, or an empty optional with the reason in *error.
-std::optional<QString> read_text_file(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    // Stateless: a sequence cut off at the end of the file is an error too.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        *error = QStringLiteral("the file is not valid UTF-8 text");
-        return std::nullopt;
-    }
-    return unify_line_ends(text);
-}
-
 MessageBoxRequest error_box(const QString &text)
 {
     return {QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, QMessageBox::NoButton};
@@ -83,6 +52,10 @@ MessageBoxRequest error_box(const QString &text)
 
 void MainWindow::_action_open()
 {
+    // Asked before a file is chosen, so that No leaves everything as it
+    // was, the chooser folder included.
+    if (!_saved && !_ask_yes_no(UNSAVED_CHANGES, UNSAVED_OPEN_QUESTION))
+        return;
     const QString path = _dialogs->open_file_name(
         this, {QStringLiteral("Open level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
     if (path.isEmpty())
@@ -95,7 +68,7 @@ void MainWindow::_action_open()
 void MainWindow::_open_file(const QString &path)
 {
     QString error;
-    const std::optional<QString> text = read_text_file(path, &error);
+    const std::optional<QString> text = ow::read_level_file(path, &error);
     if (!text) {
         // Nothing has been touched yet: level, recent list and flag stay as they were.
         _show_message(error_box(QStringLiteral("The file could not be opened for reading: ") + error));
@@ -114,6 +87,9 @@ void MainWindow::_action_open_recent()
         _show_information(QStringLiteral("Open Recent\u2026"), QStringLiteral("No recent files."));
         return;
     }
+    // Asked once there is something to open, before the list is shown.
+    if (!_saved && !_ask_yes_no(UNSAVED_CHANGES, UNSAVED_OPEN_QUESTION))
+        return;
     QStringList names;
     for (const QString &path : recent)
         names << QFileInfo(path).fileName();
@@ -141,7 +117,8 @@ void MainWindow::_action_save_as()
     if (path.isEmpty())
         return;
     prefs::set_chooser_dir(folder_of(path));
-    if (QFileInfo::exists(path)) {
+    // A link that leads round in a loop counts too: what it hides cannot be known.
+    if (ow::level_file_exists(path)) {
         const auto answer = _show_message({
             QMessageBox::Question,
             QStringLiteral("Save over existing file?"),
@@ -158,17 +135,10 @@ void MainWindow::_action_save_as()
 
 void MainWindow::_save_to_file(const QString &path)
 {
-    const QByteArray text = ow::_encode_level();
-    // Written to a temporary file beside the target and renamed over it only
-    // once every byte is written: a full disk or a crash half-way never costs
-    // the user the file they had. Text mode gives the platform's line ends.
-    // The explicit flush matters: commit() flushes too, but goes on to rename
-    // a short file over the old one when that flush writes only part of it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text) != text.size() || !file.flush()
-        || !file.commit()) {
-        _show_message(error_box(QStringLiteral("The file could not be saved: ") + file.errorString()));
-        return; // the temporary file is discarded with `file`
+    QString error;
+    if (!ow::write_level_file(path, ow::_encode_level(), &error)) {
+        _show_message(error_box(QStringLiteral("The file could not be saved: ") + error));
+        return;
     }
     prefs::add_to_recent(path);
     _saved = true;

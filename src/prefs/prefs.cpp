@@ -59,6 +59,36 @@ QStringList recent_keys()
     return keys;
 }
 
+// Numbers are 64-bit; a suffix beyond that range is not a number, like any
+// other text (never listed, never raising the next number). When the largest
+// number itself is in use (only a hand-edited store gets there), there is no
+// next one: the numbered entries are numbered again from 1 in the same order,
+// gaps closed, and the count of them returned. Nothing is dropped, and the
+// list reads as before.
+qint64 _renumber_recent()
+{
+    struct Entry {
+        qint64 number;
+        QString key;
+        QString path;
+    };
+    std::vector<Entry> entries;
+    for (const QString &key : recent_keys()) {
+        qint64 number = 0;
+        if (recent_number(key, &number))
+            entries.push_back({number, key, get_string(key)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.number < b.number; });
+    // All old keys go first: a new key may be the name of an old one.
+    for (const Entry &entry : entries)
+        remove(entry.key);
+    qint64 count = 0;
+    for (const Entry &entry : entries)
+        set_string(RECENT_PREFIX + QString::number(++count), entry.path);
+    return count;
+}
+
 } // namespace
 
 void init()
@@ -70,6 +100,11 @@ void init()
 void init(const QString &ini_file)
 {
     store() = std::make_unique<QSettings>(ini_file, QSettings::IniFormat);
+}
+
+void close()
+{
+    store().reset();
 }
 
 QSettings *settings()
@@ -177,6 +212,8 @@ void add_to_recent(const QString &filepath)
         if (recent_number(key, &number) && number > max)
             max = number;
     }
+    if (max == std::numeric_limits<qint64>::max())
+        max = _renumber_recent();
     set_string(RECENT_PREFIX + QString::number(max + 1), path);
 }
 

@@ -15,6 +15,9 @@ namespace prefs {
 void init();
 // Opens an INI file at an explicit path instead, so tests never touch the user's store.
 void init(const QString &ini_file);
+// Writes the store back and closes it; until the next init() every read
+// gives its default again. Lets tests remove their settings file for good.
+void close();
 // The open store, or null before init(); for tests that plant raw values.
 QSettings *settings();
 

@@ -1,0 +1,344 @@
+#include "level_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+
+namespace ow {
+
+namespace {
+
+QString _too_large()
+{
+    return QStringLiteral("it is larger than %1 MiB, too large to be a level")
+        .arg(MAX_LEVEL_FILE_SIZE / (1024 * 1024));
+}
+
+// Qt's own text mode drops every CR, so a file with lone-CR line ends would
+// lose its line structure; translate CR LF and lone CR to LF here instead.
+QString _unify_line_ends(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+#ifdef Q_OS_UNIX
+
+QString _system_error(int code)
+{
+    return qt_error_string(code);
+}
+
+QString _not_a_regular_file(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// Closes the descriptor it holds unless it was closed by hand.
+class _FileDescriptor
+{
+public:
+    explicit _FileDescriptor(int fd) : _fd(fd) {}
+    ~_FileDescriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    _FileDescriptor(const _FileDescriptor &) = delete;
+    _FileDescriptor &operator=(const _FileDescriptor &) = delete;
+
+    int get() const { return _fd; }
+    // close() reports errors too: on network file systems a failed write may
+    // only show there.
+    bool close()
+    {
+        const int fd = _fd;
+        _fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int _fd;
+};
+
+// Opens `path` only if it is a regular file, so that a pipe, a device or a
+// socket is never opened at all (opening a pipe blocks until a writer comes;
+// opening some devices has effects of its own). O_NONBLOCK closes the gap
+// between the check and the open: should the name be replaced by a pipe in
+// between, the open returns at once and the second check refuses it.
+int _open_regular(const QByteArray &path, int flags, QString *error)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0) {
+        *error = _system_error(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = _not_a_regular_file(info.st_mode);
+        return -1;
+    }
+    const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = _system_error(errno);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = S_ISREG(info.st_mode) ? _system_error(errno) : _not_a_regular_file(info.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Every byte or false: a short write is retried, and one that makes no
+// progress is an error, never a success.
+bool _write_all(int fd, const char *data, qint64 size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}
+
+// Overwrites the existing file itself, so that it stays the same file: its
+// other hard links see the new level, and its owner, group, permissions and
+// any other attributes are untouched.
+//
+// What this promises: a level that does not fit under the process's file
+// size limit is refused before anything is written; when the new level is
+// longer than the old content, the part past the old end is written first,
+// so running out of disk space or quota (which only growing can do) leaves
+// the old content as it was; every byte is written and flushed to the disk
+// before success is reported.
+// What it cannot promise, unlike the atomic replacement: a crash or power
+// loss half-way, an I/O error, or a copy-on-write file system (which needs
+// new room even to overwrite) can leave a mix of old and new content.
+bool _write_in_place(const QByteArray &path, const QByteArray &bytes, QString *error)
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && static_cast<rlim_t>(bytes.size()) > limit.rlim_cur) {
+        // The kernel would cut the write short at the limit, half-way
+        // through the old content.
+        *error = _system_error(EFBIG);
+        return false;
+    }
+    _FileDescriptor file(_open_regular(path, O_WRONLY, error));
+    if (file.get() < 0)
+        return false;
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0) {
+        *error = _system_error(errno);
+        return false;
+    }
+    const qint64 old_size = info.st_size;
+    const qint64 new_size = bytes.size();
+    if (new_size > old_size
+        && !_write_all(file.get(), bytes.constData() + old_size, new_size - old_size, old_size)) {
+        const int code = errno;
+        // Back to the old length: the old content itself was not touched.
+        [[maybe_unused]] const int ignored = ::ftruncate(file.get(), old_size);
+        *error = _system_error(code);
+        return false;
+    }
+    if (!_write_all(file.get(), bytes.constData(), std::min(old_size, new_size), 0)
+        || (new_size < old_size && ::ftruncate(file.get(), new_size) != 0) || ::fsync(file.get()) != 0
+        || !file.close()) {
+        *error = _system_error(errno);
+        return false;
+    }
+    return true;
+}
+
+// Whether replacing the file at `path` (described by `info`) by a new one
+// would make it a different file in a way the user would notice, judged
+// before anything is written. Owner and group are judged by the new file
+// itself, once it exists (see write_level_file).
+bool _must_write_in_place(const QString &path, const struct stat &info)
+{
+    // A new file takes the place of one name only; the other links would
+    // keep the old level.
+    if (info.st_nlink > 1)
+        return true;
+    // The replacement is made beside the file the links lead to, and needs a
+    // folder we may write; the file itself may still be writable.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(target.isEmpty() ? path : target).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+#endif // Q_OS_UNIX
+
+bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
+{
+    // Unbuffered, so that each write reaches the file at once and a short
+    // one is seen here: Qt reports a short write without a reason ("Unknown
+    // error"), so the rest is written again, and that attempt, which makes
+    // no progress, carries the system's reason (a full disk, a file too
+    // large). commit() only renames once every byte is written.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = file.errorString();
+            return false; // the temporary file is discarded with `file`
+        }
+        done += written;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> read_level_file(const QString &path, QString *error)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    const int fd = _open_regular(QFile::encodeName(path), O_RDONLY, error);
+    if (fd < 0)
+        return std::nullopt;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return std::nullopt;
+    }
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = info.isDir() ? QStringLiteral("it is a folder, not a file")
+                              : QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+#endif
+    if (file.size() > MAX_LEVEL_FILE_SIZE) {
+        *error = _too_large();
+        return std::nullopt;
+    }
+    // One byte past the bound tells a file at the bound from a larger one,
+    // whatever size it claimed.
+    const QByteArray bytes = file.read(MAX_LEVEL_FILE_SIZE + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.size() > MAX_LEVEL_FILE_SIZE) {
+        *error = _too_large();
+        return std::nullopt;
+    }
+    // Stateless: a sequence cut off at the end of the file is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        *error = QStringLiteral("the file is not valid UTF-8 text");
+        return std::nullopt;
+    }
+    return _unify_line_ends(text);
+}
+
+bool level_file_exists(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR && ::lstat(name.constData(), &info) == 0;
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
+bool write_level_file(const QString &path, const QByteArray &text, QString *error)
+{
+    QByteArray bytes = text;
+#ifdef Q_OS_WIN
+    bytes.replace("\n", "\r\n");
+#endif
+#ifdef Q_OS_UNIX
+    // Replacing the file atomically (a new file written beside it, then
+    // renamed over it) is the normal way: a full disk or a crash half-way
+    // never costs the user the file they had. But the new file is a different
+    // file; where that would show, the existing one is written in place, as
+    // careful editors do.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing = {};
+    const bool exists = ::stat(name.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT) {
+        *error = _system_error(errno); // a loop of links, a file where a folder should be, …
+        return false;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        *error = _not_a_regular_file(existing.st_mode);
+        return false;
+    }
+    if (exists && _must_write_in_place(path, existing))
+        return _write_in_place(name, bytes, error);
+#endif
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = file.errorString();
+            return false;
+        }
+#ifdef Q_OS_UNIX
+        // The new file's owner and group are the ones this process gives new
+        // files in that folder (which depends on the folder's set-group-ID
+        // bit and on the system); where they are not the old file's, the file
+        // would change hands, so it is written in place instead, once the
+        // new file is gone again.
+        struct stat created = {};
+        const bool changes_hands = exists
+            && (::fstat(file.handle(), &created) != 0 || created.st_uid != existing.st_uid
+                || created.st_gid != existing.st_gid);
+        if (!changes_hands)
+            return _write_atomically(file, bytes, error);
+        file.cancelWriting();
+#else
+        return _write_atomically(file, bytes, error);
+#endif
+    }
+#ifdef Q_OS_UNIX
+    return _write_in_place(name, bytes, error);
+#endif
+}
+
+} // namespace ow

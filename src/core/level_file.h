@@ -1,0 +1,38 @@
+#pragma once
+// Level files on disk: reading one without ever blocking on a pipe or device
+// or reading without end, and saving one without changing what the file it
+// replaces is (its links, owner, group and folder). Every failure comes back
+// as a description for the user; nothing here shows a dialog.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace ow {
+
+// A level is 551 bytes, a few more with CR LF line ends or a byte-order
+// mark. The decoder skips whatever is not a cell, so a hand-edited level may
+// carry notes; 1 MiB leaves room for any of that a thousand times over, yet
+// reads in a moment and costs nothing to hold. Anything larger is not a level,
+// and a file that keeps growing (or a special file that claims no size) is
+// cut off here instead of being read until memory runs out.
+constexpr qint64 MAX_LEVEL_FILE_SIZE = 1024 * 1024;
+
+// The text of the level file at `path`, decoded as UTF-8 with CR LF and lone
+// CR turned into LF; or nothing, with the reason in *error. Only regular
+// files (after following symbolic links) are opened at all.
+std::optional<QString> read_level_file(const QString &path, QString *error);
+
+// Whether saving to `path` would write over something: true when the name
+// leads to anything, and also when it is a symbolic link that cannot be
+// followed (a loop), since what is there cannot be known. A link to a file
+// that does not exist yet holds nothing to lose.
+bool level_file_exists(const QString &path);
+
+// Writes the level text `text` (LF line ends; the platform's are written) to
+// `path`, creating the file or replacing its whole content. Returns false with
+// the reason in *error. See level_file.cpp for how an existing file is kept.
+bool write_level_file(const QString &path, const QByteArray &text, QString *error);
+
+} // namespace ow
