@@ -58,7 +58,9 @@ struct _WinsockInUse {
 // QAbstractSocket::bind() with BindMode DontShareAddress, which QTcpServer
 // does not offer, so the listening socket is made here with that option and
 // handed to Qt. (SO_REUSEADDR, which ReuseAddressHint would set, is what
-// would let a second editor share the port on Windows.)
+// would let a second editor share the port on Windows.) An exclusive bind
+// still ignores connections in TIME_WAIT; only a connection of an earlier
+// run not yet closed on both sides would keep a restart from binding.
 QString _listen(QTcpServer &server, quint16 port)
 {
     const auto qt_error = [&server] {
