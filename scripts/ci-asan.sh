@@ -8,7 +8,7 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DRAZIRAVA_SANITIZE=address,
 cmake --build "$build_dir" --parallel "$(nproc)"
 # Qt's own libraries are not instrumented; leaks inside them at exit are theirs to keep.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build_dir"
 ctest --output-on-failure --parallel "$(nproc)" -LE no-sanitizer

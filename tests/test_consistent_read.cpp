@@ -1,9 +1,13 @@
 // The server never shows a level the GUI thread was in the middle of
 // changing. One thread edits the level without pause, the way the GUI thread
 // does (clicks, drag steps, loads, fills), and records every level it leaves
-// between two operations; another fetches the level over HTTP meanwhile.
-// Every body must be one of the recorded levels, and each keeps the
-// invariant every operation here keeps: exactly one bear and one door.
+// between two operations, numbered; another fetches the level over HTTP
+// meanwhile and notes which operations had finished before each fetch began
+// and which had begun when it ended. Every body must be one of the levels of
+// that window (a level from elsewhere in the run would hide a half-done
+// operation whose in-between state happens to occur at another time), and
+// each keeps the invariant every operation here keeps: exactly one bear and
+// one door.
 
 #include "level_server.h"
 #include "level_state.h"
@@ -26,7 +30,7 @@ using namespace ow;
 
 namespace {
 
-constexpr int MAX_FETCHES = 1500;
+constexpr int MAX_FETCHES = 3000;
 constexpr qint64 MAX_FETCH_MS = 8000;
 constexpr size_t MAX_EDITS = 3'000'000;
 
@@ -34,6 +38,15 @@ size_t hash_of(QByteArrayView text)
 {
     return std::hash<std::string_view>{}(std::string_view(text.data(), static_cast<size_t>(text.size())));
 }
+
+// One fetch, and the window of operations it overlapped: level k is the one
+// left by the first k operations, and the body must be one of the levels
+// first..last.
+struct Fetch {
+    size_t first = 0;
+    size_t last = 0;
+    QByteArray body;
+};
 
 // The body of one fetch, or an empty array if the fetch failed.
 QByteArray fetch_body(quint16 port)
@@ -105,26 +118,35 @@ class TestConsistentRead : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void every_body_is_a_level_that_existed()
+    void every_body_is_a_level_of_its_fetch()
     {
         init_grid();
         const auto server = _start_server(0);
         QVERIFY(server);
         const quint16 port = server->port();
 
+        // Operations finished, and operations begun, so far.
+        std::atomic<size_t> finished{0};
+        std::atomic<size_t> begun{0};
         std::atomic<bool> editing_done{false};
         std::atomic<bool> fetching_done{false};
-        std::vector<QByteArray> bodies;
+        std::vector<Fetch> fetches;
         int failed_fetches = 0;
         const std::unique_ptr<QThread> fetcher(QThread::create([&] {
             QElapsedTimer clock;
             clock.start();
-            while (!editing_done.load() && bodies.size() < MAX_FETCHES && clock.elapsed() < MAX_FETCH_MS) {
-                QByteArray body = fetch_body(port);
-                if (body.isEmpty())
+            while (!editing_done.load() && fetches.size() < MAX_FETCHES && clock.elapsed() < MAX_FETCH_MS) {
+                Fetch fetch;
+                // Any level the server reads during the fetch was left by an
+                // operation that finished no earlier than this one...
+                fetch.first = finished.load();
+                fetch.body = fetch_body(port);
+                // ...and by one that had begun by now.
+                fetch.last = begun.load();
+                if (fetch.body.isEmpty())
                     ++failed_fetches;
                 else
-                    bodies.push_back(std::move(body));
+                    fetches.push_back(std::move(fetch));
             }
             fetching_done.store(true);
         }));
@@ -140,26 +162,37 @@ private Q_SLOTS:
                 editing_done.store(true);
                 break;
             }
+            begun.store(levels.size());
             random_edit(rng);
             levels.push_back(hash_of(encode_grid(grid())));
+            finished.store(levels.size() - 1);
         }
         editing_done.store(true);
         QVERIFY(fetcher->wait(30000));
 
         QCOMPARE(failed_fetches, 0);
-        QVERIFY2(bodies.size() >= 100, qPrintable(QString::number(bodies.size())));
-        const size_t edits = levels.size() - 1;
-        std::sort(levels.begin(), levels.end());
-        int matched = 0;
-        for (const QByteArray &body : bodies) {
-            QCOMPARE(body.size(), LEVEL_TEXT_SIZE);
-            QCOMPARE(body.count('P'), 1);
-            QCOMPARE(body.count('D'), 1);
-            QVERIFY2(std::binary_search(levels.begin(), levels.end(), hash_of(body)), body.constData());
-            ++matched;
+        QVERIFY2(fetches.size() >= 100, qPrintable(QString::number(fetches.size())));
+        size_t widest = 0;
+        for (const Fetch &fetch : fetches) {
+            QCOMPARE(fetch.body.size(), LEVEL_TEXT_SIZE);
+            QVERIFY(fetch.first <= fetch.last && fetch.last < levels.size());
+            const auto window_begin = levels.begin() + static_cast<std::ptrdiff_t>(fetch.first);
+            const auto window_end = levels.begin() + static_cast<std::ptrdiff_t>(fetch.last) + 1;
+            QVERIFY2(std::find(window_begin, window_end, hash_of(fetch.body)) != window_end,
+                     qPrintable(QStringLiteral("a level not held during operations %1 to %2:\n%3")
+                                    .arg(fetch.first)
+                                    .arg(fetch.last)
+                                    .arg(QString::fromUtf8(fetch.body))));
+            QCOMPARE(fetch.body.count('P'), 1);
+            QCOMPARE(fetch.body.count('D'), 1);
+            widest = std::max(widest, fetch.last - fetch.first);
         }
-        qInfo("%zu edits, %d fetches, all of them levels that existed", edits, matched);
+        qInfo("%zu edits, %zu fetches, each a level held during its fetch (widest window %zu operations)",
+              levels.size() - 1, fetches.size(), widest);
         // The fetches overlapped the edits rather than all seeing one level.
+        std::vector<QByteArray> bodies;
+        for (const Fetch &fetch : fetches)
+            bodies.push_back(fetch.body);
         std::sort(bodies.begin(), bodies.end());
         QVERIFY(std::unique(bodies.begin(), bodies.end()) - bodies.begin() > 10);
     }

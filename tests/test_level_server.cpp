@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QMutex>
 #include <QNetworkProxy>
 #include <QRegularExpression>
@@ -26,7 +27,11 @@
 #include <io.h>
 #include <winsock2.h>
 #else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #endif
 
@@ -118,6 +123,18 @@ Response parse_response(const QByteArray &bytes)
     return r;
 }
 
+// A response as a client compares two of them: everything but the Date
+// header, which changes with the second the response was made.
+QByteArray without_date(const QByteArray &response)
+{
+    const Response r = parse_response(response);
+    QByteArray out = r.status_line + '\n';
+    for (const auto &[name, value] : r.headers)
+        if (name != "Date")
+            out += name + ": " + value + '\n';
+    return out + '\n' + r.body;
+}
+
 QByteArray reason_of(int code)
 {
     switch (code) {
@@ -160,6 +177,69 @@ void reset(QTcpSocket &socket)
     ::setsockopt(static_cast<decltype(::socket(0, 0, 0))>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
                  reinterpret_cast<const char *>(&hard), sizeof hard);
     socket.abort();
+}
+
+// Shuts down the sending side, as `nc -N` does after its request.
+void shut_down_sending(QTcpSocket &socket)
+{
+#ifdef Q_OS_WIN
+    ::shutdown(static_cast<SOCKET>(socket.socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+#endif
+}
+
+// One exchange over a plain socket, which, unlike QTcpSocket, tells an
+// orderly close from a reset: sends the request whole (or until the server
+// stops taking it), then reads until the connection ends, at most 10 s.
+struct RawReply {
+    QByteArray bytes;
+    bool reset = false;
+};
+
+RawReply raw_exchange(quint16 port, const QByteArray &request)
+{
+    RawReply reply;
+    const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef Q_OS_WIN
+    const DWORD timeout_ms = 10000;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&timeout_ms), sizeof timeout_ms);
+#else
+    const timeval timeout = {10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+#endif
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        for (qsizetype sent = 0; sent < request.size();) {
+            const auto n = ::send(s, request.constData() + sent, static_cast<int>(request.size() - sent), 0);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        char chunk[4096];
+        for (;;) {
+            const auto n = ::recv(s, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                reply.bytes.append(chunk, n);
+                continue;
+            }
+#ifdef Q_OS_WIN
+            reply.reset = n < 0 && ::WSAGetLastError() == WSAECONNRESET;
+#else
+            reply.reset = n < 0 && errno == ECONNRESET;
+#endif
+            break;
+        }
+    }
+#ifdef Q_OS_WIN
+    ::closesocket(s);
+#else
+    ::close(s);
+#endif
+    return reply;
 }
 
 // What a function prints on standard output.
@@ -249,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed after every answer
         if (code == 0) {
             QVERIFY2(reply.isEmpty(), reply.constData());
-            QCOMPARE(get_level(server->port()), get_level(server->port())); // and still serving
+            QCOMPARE(without_date(get_level(server->port())), without_date(get_level(server->port()))); // and still serving
             return;
         }
 
@@ -312,6 +392,49 @@ private Q_SLOTS:
             QThread::msleep(20);
         }
         QCOMPARE(parse_response(read_to_end(socket)).status_line, QByteArray("HTTP/1.0 200 OK"));
+    }
+
+    // A client may shut down its sending side right after its request and
+    // still read the answer. Queued behind another client, its request and
+    // its end of stream are both waiting when the server gets to it.
+    void half_closed_client_answered_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("served at once") << false;
+        QTest::newRow("queued behind a silent client") << true;
+    }
+
+    void half_closed_client_answered()
+    {
+        QFETCH(bool, queued);
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket silent;
+        if (queued)
+            QVERIFY(connect_to(silent, server->port()));
+        QTcpSocket socket;
+        QVERIFY(connect_to(socket, server->port()));
+        socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
+        QVERIFY(socket.waitForBytesWritten(1000));
+        shut_down_sending(socket);
+        const Response r = parse_response(read_to_end(socket));
+        QCOMPARE(r.status_line, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(r.body, _encode_level());
+    }
+
+    // A client that sends far more than the server throws away unread (here
+    // a large body) still gets its answer and then an orderly close, never a
+    // reset, which could destroy the answer before the client reads it.
+    void large_body_closed_without_reset()
+    {
+        const auto server = start();
+        QVERIFY(server);
+        const QByteArray body(256 * 1024, 'b');
+        const RawReply reply = raw_exchange(
+            server->port(), "POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY(!reply.reset);
+        QCOMPARE(parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
+        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level()); // and serving on
     }
 
     void silent_client_dropped_then_next_served()
@@ -422,6 +545,43 @@ private Q_SLOTS:
         QCOMPARE(parse_response(get_level(first->port())).body, _encode_level()); // the first serves on
     }
 
+    void port_of_another_program_not_taken()
+    {
+        QTcpServer other;
+        other.setProxy(QNetworkProxy::NoProxy);
+        QVERIFY(other.listen(QHostAddress::AnyIPv4, 0));
+        std::unique_ptr<LevelServer> server;
+        const QByteArray printed = capture_stdout([&] { server = _start_server(other.serverPort(), quick_timeouts()); });
+        QVERIFY(!server);
+        QVERIFY2(printed.startsWith("Could not start HTTP server: "), printed.constData());
+    }
+
+    // While the editor serves, no other socket may bind its port, not even
+    // one that asks to share it or names one address only; on Windows either
+    // would otherwise be let in and take connections meant for the editor.
+    void port_not_shared_data()
+    {
+        QTest::addColumn<QHostAddress>("address");
+        QTest::addColumn<QAbstractSocket::BindMode>("mode");
+        const QAbstractSocket::BindMode sharing = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
+        QTest::newRow("any address") << QHostAddress(QHostAddress::AnyIPv4) << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
+        QTest::newRow("any address, sharing") << QHostAddress(QHostAddress::AnyIPv4) << sharing;
+        QTest::newRow("loopback") << QHostAddress(QHostAddress::LocalHost) << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
+        QTest::newRow("loopback, sharing") << QHostAddress(QHostAddress::LocalHost) << sharing;
+    }
+
+    void port_not_shared()
+    {
+        QFETCH(QHostAddress, address);
+        QFETCH(QAbstractSocket::BindMode, mode);
+        const auto server = start();
+        QVERIFY(server);
+        QTcpSocket other;
+        other.setProxy(QNetworkProxy::NoProxy);
+        QVERIFY(!other.bind(address, server->port(), mode));
+        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+    }
+
     void restart_while_connections_in_time_wait()
     {
         auto server = start();
@@ -448,9 +608,10 @@ private Q_SLOTS:
         QVERIFY(!socket.waitForConnected(1000));
     }
 
-    // The window closes at once when nothing is being answered, and a client
-    // that has not finished its request does not hold it up.
-    void shutdown_is_quick_data()
+    // Shutdown ends serving whether the server is idle or waiting on a
+    // client that has not finished its request, and drops that client
+    // without an answer. (How long it takes: bench_level_server.)
+    void shutdown_data()
     {
         QTest::addColumn<QByteArray>("client");
         QTest::newRow("idle") << QByteArray();
@@ -458,10 +619,9 @@ private Q_SLOTS:
         QTest::newRow("half a request") << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n");
     }
 
-    void shutdown_is_quick()
+    void shutdown()
     {
         QFETCH(QByteArray, client);
-        // Real timeouts, longer than the bound, so only the wait slice can meet it.
         auto server = start(ServerTimeouts{});
         QVERIFY(server);
         QTcpSocket socket;
@@ -471,11 +631,7 @@ private Q_SLOTS:
             socket.waitForBytesWritten(1000);
             QThread::msleep(100); // let the server take the connection
         }
-        QElapsedTimer clock;
-        clock.start();
         server->shutdown();
-        const qint64 took = clock.elapsed();
-        QVERIFY2(took < 500, qPrintable(QString::number(took)));
         server->shutdown(); // twice is harmless
         if (!client.isNull())
             QCOMPARE(read_to_end(socket), QByteArray());

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "http_response.h"
 #include "level_widget.h"
 #include "mac_help_menu.h"
 #include "level_state.h"
@@ -26,7 +27,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
     _http_server = ow::_start_server(server_port);
     const QByteArray ip = ow::_get_local_ip().toUtf8();
     std::printf("Current IP address : %s\n", ip.constData());
-    std::printf("Ostrawick Level : http://%s:8000/owlevel.txt\n", ip.constData());
+    std::printf("Ostrawick Level : http://%s:%u%s\n", ip.constData(), unsigned{ow::LEVEL_SERVER_PORT},
+                ow::LEVEL_PATH);
     std::fflush(stdout);
 
     adjustSize();

@@ -10,6 +10,12 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace ow {
 
 namespace {
@@ -17,12 +23,22 @@ namespace {
 // Qt's own buffer for one connection; the parser keeps at most one line more.
 constexpr qint64 READ_BUFFER_SIZE = 16 * 1024;
 // What a client may have sent beyond its head (a body, a second request) that
-// is thrown away before closing; see _discard_input().
+// is thrown away at once before closing; see _close_gracefully().
 constexpr qint64 DISCARD_LIMIT = 64 * 1024;
 
-int wait_ms(const ServerTimeouts &timeouts, const QDeadlineTimer &deadline)
+int _wait_ms(const ServerTimeouts &timeouts, const QDeadlineTimer &deadline)
 {
     return static_cast<int>(std::min<qint64>(timeouts.wait_slice.count(), deadline.remainingTime()));
+}
+
+// Sends the end of stream after what was written, keeping the receiving side open.
+void _shut_down_sending(QTcpSocket &socket)
+{
+#ifdef Q_OS_WIN
+    ::shutdown(static_cast<SOCKET>(socket.socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+#endif
 }
 
 } // namespace
@@ -44,7 +60,8 @@ void Handler::handle()
         // The level is copied under its lock and encoded outside it, so the
         // GUI thread is never held up by a client.
         const QByteArray body = status == 200 ? _encode_level() : QByteArray();
-        _write(build_response(status, http_date(QDateTime::currentSecsSinceEpoch()), body));
+        if (_write(build_response(status, http_date(QDateTime::currentSecsSinceEpoch()), body)))
+            _close_gracefully();
     }
     _socket.abort();
 }
@@ -63,7 +80,7 @@ int Handler::_read_head()
         if (_socket.bytesAvailable() == 0) {
             if (_socket.state() != QAbstractSocket::ConnectedState)
                 return 0; // closed or reset before the head was complete
-            _socket.waitForReadyRead(wait_ms(_timeouts, deadline));
+            _socket.waitForReadyRead(_wait_ms(_timeouts, deadline));
             continue;
         }
         const qint64 n = _socket.read(chunk, sizeof chunk);
@@ -74,35 +91,65 @@ int Handler::_read_head()
     return response_status(parser.status(), parser.target());
 }
 
-void Handler::_write(const QByteArray &response)
+bool Handler::_write(const QByteArray &response)
 {
     const QDeadlineTimer deadline(_timeouts.write_deadline);
     _socket.write(response);
+    // Hand the response to the system before any wait on the socket. A client
+    // may shut down its sending side right after its request (nc -N does);
+    // once a wait lets Qt read that end of stream, Qt closes the socket and
+    // drops whatever it had not sent yet. A response of a few hundred bytes
+    // always fits the system's send buffer, so the loop below normally has
+    // nothing left to wait for.
+    _socket.flush();
     while (_socket.bytesToWrite() > 0) {
         if (deadline.hasExpired() || _socket.state() != QAbstractSocket::ConnectedState)
-            return; // a client that stopped reading or went away loses its answer
-        _socket.waitForBytesWritten(wait_ms(_timeouts, deadline));
+            return false; // a client that stopped reading or went away loses its answer
+        _socket.waitForBytesWritten(_wait_ms(_timeouts, deadline));
     }
-    _discard_input();
+    return true;
 }
 
-// Closing a socket with unread bytes makes the system reset the connection,
+// Closing a socket with unread input makes the system reset the connection,
 // and a reset can destroy the response before the client has read it. So
 // whatever the client already sent beyond its head is read and dropped,
-// without waiting for more and only up to a bound.
-void Handler::_discard_input()
+// without waiting for more and only up to a bound. A client that sent more
+// than that (a large body, say) first gets the end of the response, by
+// shutting down the sending side, and is then read and dropped until it
+// closes or a short deadline passes: nginx's lingering close.
+void Handler::_close_gracefully()
+{
+    if (_discard_input())
+        return;
+    _shut_down_sending(_socket);
+    const QDeadlineTimer deadline(_timeouts.linger_deadline);
+    char chunk[4096];
+    while (!deadline.hasExpired() && !_stopping.load()) {
+        if (_socket.bytesAvailable() == 0) {
+            if (_socket.state() != QAbstractSocket::ConnectedState)
+                return; // the client has closed its side too
+            _socket.waitForReadyRead(_wait_ms(_timeouts, deadline));
+            continue;
+        }
+        if (_socket.read(chunk, sizeof chunk) < 0)
+            return;
+    }
+}
+
+bool Handler::_discard_input()
 {
     char chunk[4096];
     qint64 dropped = 0;
     while (dropped < DISCARD_LIMIT) {
         if (_socket.bytesAvailable() == 0
             && (_socket.state() != QAbstractSocket::ConnectedState || !_socket.waitForReadyRead(0)))
-            return;
+            return true;
         const qint64 n = _socket.read(chunk, sizeof chunk);
         if (n <= 0)
-            return;
+            return true;
         dropped += n;
     }
+    return false;
 }
 
 } // namespace ow

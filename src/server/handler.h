@@ -21,8 +21,12 @@ public:
 private:
     // The answer to give, or 0 to close without one.
     int _read_head();
-    void _write(const QByteArray &response);
-    void _discard_input();
+    // Whether the whole response has been handed to the system.
+    bool _write(const QByteArray &response);
+    void _close_gracefully();
+    // Reads and drops what has arrived; false if it stopped at its bound
+    // with more input waiting.
+    bool _discard_input();
 
     QTcpSocket &_socket;
     const ServerTimeouts &_timeouts;

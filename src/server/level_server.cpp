@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +16,10 @@
 #include <mutex>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#endif
+
 namespace ow {
 
 namespace {
@@ -22,6 +27,75 @@ namespace {
 // Connections waiting while one is served queue in the system's listen
 // queue, not in Qt's: Qt takes one at a time.
 constexpr int LISTEN_BACKLOG = 5;
+
+#ifdef Q_OS_WIN
+// Winsock must be started before a socket of our own is made; the count is
+// Winsock's, so Qt's own start-up is not disturbed.
+struct _WinsockInUse {
+    _WinsockInUse()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~_WinsockInUse() { WSACleanup(); }
+    _WinsockInUse(const _WinsockInUse &) = delete;
+    _WinsockInUse &operator=(const _WinsockInUse &) = delete;
+};
+#endif
+
+// Binds the IPv4 wildcard address and listens; returns why it could not, or
+// an empty text. A port another program listens on must make this fail, and
+// a port whose last listener has just closed (its connections in TIME_WAIT)
+// must not.
+//
+// On Unix QTcpServer::listen() sets SO_REUSEADDR itself, which gives exactly
+// that: TIME_WAIT connections do not block the bind, a live listener does.
+//
+// On Windows QTcpServer::listen() sets no option, and a plain bind there
+// already ignores TIME_WAIT; but it leaves the port open to another socket
+// that asks for SO_REUSEADDR or binds a specific address, which would then
+// take connections meant for us. Qt reaches for SO_EXCLUSIVEADDRUSE only in
+// QAbstractSocket::bind() with BindMode DontShareAddress, which QTcpServer
+// does not offer, so the listening socket is made here with that option and
+// handed to Qt. (SO_REUSEADDR, which ReuseAddressHint would set, is what
+// would let a second editor share the port on Windows.) An exclusive bind
+// still ignores connections in TIME_WAIT; only a connection of an earlier
+// run not yet closed on both sides would keep a restart from binding.
+QString _listen(QTcpServer &server, quint16 port)
+{
+    const auto qt_error = [&server] {
+        const QString text = server.errorString();
+        return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+    };
+#ifdef Q_OS_WIN
+    const SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET)
+        return qt_error_string(::WSAGetLastError());
+    const BOOL exclusive = TRUE;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = ::htons(port);
+    address.sin_addr.s_addr = ::htonl(INADDR_ANY);
+    if (::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&exclusive), sizeof exclusive) != 0
+        || ::bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(s, LISTEN_BACKLOG) != 0) {
+        const int error = ::WSAGetLastError();
+        ::closesocket(s);
+        return qt_error_string(error);
+    }
+    if (!server.setSocketDescriptor(static_cast<qintptr>(s))) {
+        ::closesocket(s);
+        return qt_error();
+    }
+    return QString();
+#else
+    server.setListenBacklogSize(LISTEN_BACKLOG);
+    if (!server.listen(QHostAddress::AnyIPv4, port))
+        return qt_error();
+    return QString();
+#endif
+}
 
 // The serving loop on a QThread of its own. The listening socket is made on
 // that thread, so Qt never touches it from the GUI thread; starting waits
@@ -41,7 +115,24 @@ public:
     quint16 port() const override { return _port; }
 
 private:
-    void _run(quint16 port);
+    // Runs _run() and, between bind and close, its own event loop.
+    class _Thread final : public QThread
+    {
+    public:
+        _Thread(ThreadedLevelServer &owner, quint16 port)
+            : _owner(owner)
+            , _port(port)
+        {
+        }
+        int serve() { return exec(); }
+
+    private:
+        void run() override { _owner._run(*this, _port); }
+        ThreadedLevelServer &_owner;
+        const quint16 _port;
+    };
+
+    void _run(_Thread &thread, quint16 port);
     void _report_bind(const QString &error);
     void _join();
 
@@ -58,7 +149,7 @@ private:
     bool _exited = false;
     std::atomic<bool> _stopping{false};
     quint16 _port = 0;
-    std::unique_ptr<QThread> _thread;
+    std::unique_ptr<_Thread> _thread;
 };
 
 QString ThreadedLevelServer::start(quint16 port)
@@ -70,11 +161,7 @@ QString ThreadedLevelServer::start(quint16 port)
     // must never be able to close the editor.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    _thread.reset(QThread::create([this, port] {
-        _run(port);
-        std::lock_guard lock(_bind_mutex);
-        _exited = true;
-    }));
+    _thread = std::make_unique<_Thread>(*this, port);
     _thread->start();
     QString error;
     {
@@ -94,39 +181,45 @@ void ThreadedLevelServer::_report_bind(const QString &error)
     _bind_done.notify_one();
 }
 
-void ThreadedLevelServer::_run(quint16 port)
+void ThreadedLevelServer::_run(_Thread &thread, quint16 port)
 {
-    QTcpServer server;
-    // Listen here, never through a proxy the system settings might name.
-    server.setProxy(QNetworkProxy::NoProxy);
-    // On Unix QTcpServer sets SO_REUSEADDR itself, so a restart binds while
-    // the last run's connections sit in TIME_WAIT, yet a live listener on the
-    // port still makes listen() fail. On Windows Qt sets no option at all:
-    // a plain bind there already ignores TIME_WAIT and fails on a port that
-    // another editor listens on (SO_REUSEADDR would let a second one in).
-    server.setListenBacklogSize(LISTEN_BACKLOG);
-    server.setMaxPendingConnections(1);
-    if (!server.listen(QHostAddress::AnyIPv4, port)) {
-        const QString error = server.errorString();
-        _report_bind(error.isEmpty() ? QStringLiteral("Unknown error") : error);
-        return;
-    }
-    _port = server.serverPort();
-    _report_bind(QString());
+    {
+#ifdef Q_OS_WIN
+        const _WinsockInUse winsock;
+#endif
+        QTcpServer server;
+        // Listen here, never through a proxy the system settings might name.
+        server.setProxy(QNetworkProxy::NoProxy);
+        server.setMaxPendingConnections(1);
+        const QString error = _listen(server, port);
+        if (!error.isEmpty()) {
+            _report_bind(error);
+        } else {
+            _port = server.serverPort();
+            _report_bind(QString());
 
-    const int slice = static_cast<int>(_timeouts.wait_slice.count());
-    while (!_stopping.load()) {
-        bool timed_out = false;
-        if (!server.waitForNewConnection(slice, &timed_out) || !server.hasPendingConnections()) {
-            // A failed accept (out of descriptors, say) would come back at
-            // once; pausing a slice keeps it from spinning.
-            if (!timed_out)
-                QThread::msleep(static_cast<unsigned long>(slice));
-            continue;
+            // Between clients the thread sleeps in its event loop until a
+            // connection arrives or shutdown() ends the loop: an idle editor
+            // never wakes up. Each client is served to completion right here,
+            // with bounded blocking waits, before the next is accepted.
+            QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+                while (!_stopping.load() && server.hasPendingConnections()) {
+                    const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+                    Handler(*socket, _timeouts, _stopping).handle();
+                }
+            });
+            // A failed accept (out of descriptors, say) pauses accepting;
+            // try again a moment later rather than give up serving.
+            QTimer retry;
+            retry.setSingleShot(true);
+            retry.setInterval(_timeouts.wait_slice);
+            QObject::connect(&server, &QTcpServer::acceptError, &retry, qOverload<>(&QTimer::start));
+            QObject::connect(&retry, &QTimer::timeout, &server, &QTcpServer::resumeAccepting);
+            thread.serve();
         }
-        const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-        Handler(*socket, _timeouts, _stopping).handle();
     }
+    std::lock_guard lock(_bind_mutex);
+    _exited = true;
 }
 
 void ThreadedLevelServer::shutdown()
@@ -134,6 +227,9 @@ void ThreadedLevelServer::shutdown()
     if (!_thread)
         return;
     _stopping.store(true);
+    // Ends the event loop at once, or as soon as a client being served is
+    // done; quit() before the loop has started makes it return at once.
+    _thread->quit();
     _join();
 }
 

@@ -17,12 +17,21 @@ constexpr quint16 LEVEL_SERVER_PORT = 8000;
 // How long the server waits on one client. Clients that dawdle lose their
 // connection, so neither the next client nor shutdown waits on them for long.
 struct ServerTimeouts {
-    // From accept to the end of the request head, however the bytes trickle in.
-    std::chrono::milliseconds head_deadline{5000};
+    // From accept to the end of the request head, however the bytes trickle
+    // in. The tester app sends its whole request at once, in one small
+    // packet, so a second is plenty even on a slow network; a client still
+    // silent after it is not the tester app. Connections wait one at a time,
+    // so each silent client ahead of the tester app costs it this long.
+    std::chrono::milliseconds head_deadline{1000};
     // From the end of the head until the response has left; only a client that
     // stops reading ever comes near it.
     std::chrono::milliseconds write_deadline{5000};
-    // Longest single wait, and so the longest shutdown waits when idle.
+    // After a client sent more than the server throws away unread: how long
+    // the server keeps reading (and dropping) it after its response, so that
+    // the client has read the response before the close resets the connection.
+    std::chrono::milliseconds linger_deadline{1000};
+    // Longest single wait while a client is served, and so the longest
+    // shutdown waits for a client that has not finished its request.
     std::chrono::milliseconds wait_slice{100};
 };
 
