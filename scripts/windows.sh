@@ -80,7 +80,7 @@ timed "unpack the toolchain"
 echo "== Build for 64-bit Windows =="
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_PREFIX_PATH="$qt" \
-    -DXDOTOOL=OFF -DRAZIRAVA_BUILD_BENCHMARKS=OFF >/dev/null
+    -DRAZIRAVA_E2E=OFF -DRAZIRAVA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 timed "configure and build"
 

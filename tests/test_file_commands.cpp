@@ -431,8 +431,8 @@ private Q_SLOTS:
                 QSKIP("cannot make that kind of file here");
 #endif
         }
-        std::unique_ptr<PipeWatch> watch;
 #ifdef Q_OS_UNIX
+        std::unique_ptr<PipeWatch> watch;
         if (kind == QStringLiteral("named pipe"))
             watch = std::make_unique<PipeWatch>(file);
 #endif
@@ -450,8 +450,10 @@ private Q_SLOTS:
         }
         QCOMPARE(_dialogs->shown.size(), size_t(3)); // unsaved-changes question, chooser, error
         expect_error(READ_ERROR, description);
+#ifdef Q_OS_UNIX
         if (watch)
             QVERIFY2(!watch->reader_came(), "the named pipe was opened for reading");
+#endif
         QCOMPARE(_encode_level(), level);
         QVERIFY(!_window->is_saved());
         QCOMPARE(prefs::get_recent_files(), recent_files);

@@ -249,12 +249,13 @@ private Q_SLOTS:
         for (const char *name : {"a", "b", "c", "d"})
             touch(QString::fromLatin1(name));
         for (const QString &pair : planted)
-            prefs::set_string(pair.section(QLatin1Char('='), 0, 0), file(pair.section(QLatin1Char('='), 1)));
+            prefs::set_string(pair.section(QLatin1Char('='), 0, 0),
+                              QDir::toNativeSeparators(file(pair.section(QLatin1Char('='), 1))));
 
         prefs::add_to_recent(file(recorded));
         QStringList listed_files;
         for (const QString &name : listed)
-            listed_files << file(name);
+            listed_files << QDir::toNativeSeparators(file(name)); // Windows lists backslashes
         QCOMPARE(prefs::get_recent_files(), listed_files);
         QStringList stored_pairs;
         for (const QString &key : recent_keys())
