@@ -72,7 +72,7 @@ private Q_SLOTS:
         QFETCH(int, c);
         prefs::set_cell_size(c);
         ow::replace_level(full_level());
-        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         board.repaint(); // the first paint makes the scaled tiles for this size
@@ -101,7 +101,7 @@ private Q_SLOTS:
         prefs::set_cell_size(c);
         ow::replace_level(full_level());
         ow::set_current_cell_type(ow::CellType::ERASER);
-        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         // The eraser's drag never hits a limit, so every step paints.

@@ -18,7 +18,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
 {
     setWindowTitle(QStringLiteral("Ostrawick Level Editor"));
     ow::init_grid();
-    _level_widget = new LevelWidget(_get_images_dir());
+    _level_widget = new ow::LevelWidget(_get_images_dir());
     ow::set_on_modified([this] { _mark_modified(); });
     setCentralWidget(_level_widget);
     _build_menus();

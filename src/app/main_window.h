@@ -12,7 +12,9 @@
 
 #include <memory>
 
+namespace ow {
 class LevelWidget;
+}
 
 class MainWindow : public QMainWindow
 {
@@ -25,7 +27,7 @@ public:
     ~MainWindow() override;
 
     bool is_saved() const { return _saved; }
-    LevelWidget *level_widget() const { return _level_widget; }
+    ow::LevelWidget *level_widget() const { return _level_widget; }
     ow::LevelServer *http_server() const { return _http_server.get(); }
 
     static QString _get_images_dir();
@@ -68,5 +70,5 @@ private:
     std::unique_ptr<Dialogs> _dialogs;
     bool _saved = true;
     std::unique_ptr<ow::LevelServer> _http_server;
-    LevelWidget *_level_widget = nullptr; // owned as the central widget
+    ow::LevelWidget *_level_widget = nullptr; // owned as the central widget
 };
