@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     prefs::init(settings_dir.filePath(QStringLiteral("settings.ini")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MainWindow window(nullptr, port);
+    ow::MainWindow window(nullptr, port);
     window.show();
 
     constexpr int tick_ms = 5;

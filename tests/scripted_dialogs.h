@@ -11,14 +11,14 @@
 #include <optional>
 #include <vector>
 
-class ScriptedDialogs final : public Dialogs
+class ScriptedDialogs final : public ow::Dialogs
 {
 public:
     struct Shown {
         enum Kind { MESSAGE, OPEN, SAVE, ITEM } kind;
-        MessageBoxRequest message;
-        FileDialogRequest file;
-        ItemDialogRequest item;
+        ow::MessageBoxRequest message;
+        ow::FileDialogRequest file;
+        ow::ItemDialogRequest item;
     };
 
     // Answers, consumed in order by the dialog of the matching kind.
@@ -28,7 +28,7 @@ public:
 
     std::vector<Shown> shown;
 
-    QMessageBox::StandardButton message_box(QWidget *, const MessageBoxRequest &request) override
+    QMessageBox::StandardButton message_box(QWidget *, const ow::MessageBoxRequest &request) override
     {
         shown.push_back({Shown::MESSAGE, request, {}, {}});
         if (button_answers.empty())
@@ -38,19 +38,19 @@ public:
         return answer;
     }
 
-    QString open_file_name(QWidget *, const FileDialogRequest &request) override
+    QString open_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::OPEN, {}, request, {}});
         return next_file();
     }
 
-    QString save_file_name(QWidget *, const FileDialogRequest &request) override
+    QString save_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::SAVE, {}, request, {}});
         return next_file();
     }
 
-    std::optional<QString> item(QWidget *, const ItemDialogRequest &request) override
+    std::optional<QString> item(QWidget *, const ow::ItemDialogRequest &request) override
     {
         shown.push_back({Shown::ITEM, {}, {}, request});
         if (item_answers.empty())
@@ -60,12 +60,12 @@ public:
         return answer;
     }
 
-    const MessageBoxRequest &last_message() const
+    const ow::MessageBoxRequest &last_message() const
     {
         for (auto it = shown.rbegin(); it != shown.rend(); ++it)
             if (it->kind == Shown::MESSAGE)
                 return it->message;
-        static const MessageBoxRequest none;
+        static const ow::MessageBoxRequest none;
         return none;
     }
 

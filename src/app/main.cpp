@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     ow::init_grid();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrawick Level Editor"));
-    MainWindow window;
+    ow::MainWindow window;
     window.show();
     return QApplication::exec();
 }
