@@ -60,7 +60,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
+        ow::prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
         if (QDir(QStringLiteral(IMAGES_DIR)).entryList({QStringLiteral("*.png")}).size() < 17)
             qWarning("Fewer than 17 tile pictures in %s: the figures leave tiles out", IMAGES_DIR);
     }
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void full_paint()
     {
         QFETCH(int, c);
-        prefs::set_cell_size(c);
+        ow::prefs::set_cell_size(c);
         ow::replace_level(full_level());
         ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         QFETCH(int, c);
         QFETCH(int, far_x);
-        prefs::set_cell_size(c);
+        ow::prefs::set_cell_size(c);
         ow::replace_level(full_level());
         ow::set_current_cell_type(ow::CellType::ERASER);
         ow::LevelWidget board(QStringLiteral(IMAGES_DIR));

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
 
     // Never the user's own settings.
     QTemporaryDir settings_dir;
-    prefs::init(settings_dir.filePath(QStringLiteral("settings.ini")));
+    ow::prefs::init(settings_dir.filePath(QStringLiteral("settings.ini")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ow::MainWindow window(nullptr, port);

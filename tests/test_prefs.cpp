@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ow;
+
 class TestPrefs : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,7 @@
 
 int main(int argc, char *argv[])
 {
-    prefs::init();
+    ow::prefs::init();
     ow::init_grid();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrawick Level Editor"));
