@@ -32,7 +32,7 @@ public:
     {
         shown.push_back({Shown::MESSAGE, request, {}, {}});
         if (button_answers.empty())
-            return escape_button(request.buttons);
+            return _escape_button(request.buttons);
         const auto answer = button_answers.front();
         button_answers.pop_front();
         return answer;
@@ -41,13 +41,13 @@ public:
     QString open_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::OPEN, {}, request, {}});
-        return next_file();
+        return _next_file();
     }
 
     QString save_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::SAVE, {}, request, {}});
-        return next_file();
+        return _next_file();
     }
 
     std::optional<QString> item(QWidget *, const ow::ItemDialogRequest &request) override
@@ -71,7 +71,7 @@ public:
 
 private:
     // What Escape gives in Qt's box: No, Cancel, or OK for a one-button box.
-    static QMessageBox::StandardButton escape_button(QMessageBox::StandardButtons buttons)
+    static QMessageBox::StandardButton _escape_button(QMessageBox::StandardButtons buttons)
     {
         for (auto button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
             if (buttons.testFlag(button))
@@ -79,7 +79,7 @@ private:
         return QMessageBox::NoButton;
     }
 
-    QString next_file()
+    QString _next_file()
     {
         if (file_answers.empty())
             return QString();
