@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(decode_grid(QStringView(text)) == from_bytes, "UTF-8 bytes and UTF-16 text decode differently");
 
     const QByteArray encoded = encode_grid(from_bytes);
-    require(encoded.size() == LEVEL_TEXT_SIZE, "encoded size");
+    // Written out rather than taken from the encoder's own constants: 19 lines
+    // of 28 cells and a line end each, whatever was read.
+    require(encoded.size() == 551, "encoded size is not 551 bytes");
     require(decode_grid(QByteArrayView(encoded)) == from_bytes, "encode then decode");
     for (const Column &column : from_bytes)
         for (CellType ct : column)

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer and runs the test suite.
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs the test suite, all but the end-to-end runs of the real program and
+# the package checks, which test no code of ours under the sanitizers.
+#
+#   scripts/ci-asan.sh               # build in build-asan/
+#   BUILD_DIR=/tmp/x scripts/ci-asan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-asan}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DRAZIRAVA_SANITIZE=address,undefined \
-    -DRAZIRAVA_BUILD_BENCHMARKS=OFF
+    -DRAZIRAVA_BUILD_BENCHMARKS=OFF -DRAZIRAVA_E2E=OFF -DRAZIRAVA_PACKAGE_CHECKS=OFF \
+    -DRAZIRAVA_WERROR=${WERROR:-OFF}
 cmake --build "$build_dir" --parallel "$(nproc)"
 # Qt's own libraries are not instrumented; leaks inside them at exit are theirs to keep.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses under fuzz/ with clang and runs each for a
 # short, bounded time (FUZZ_SECONDS, 30 by default). Any sanitizer report or
-# broken check stops the run with the crashing input saved in the build folder.
+# broken check stops the run with the crashing input saved in the build folder
+# as fuzz_<name>-crash-<hash>. What each harness found interesting is kept in
+# the build folder's corpus/<name>/ and picked up again by the next run.
 #
 #   scripts/ci-fuzz.sh                       # build in build-fuzz/, 30 s each
 #   FUZZ_SECONDS=3600 scripts/ci-fuzz.sh     # a longer hunt
@@ -13,7 +15,9 @@ build_dir=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 seconds=${FUZZ_SECONDS:-30}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S fuzz -B "$build_dir" "${generator[@]}" \
+cxx_flags=""
+[ "${WERROR:-OFF}" = ON ] && cxx_flags=-Werror
+cmake -S fuzz -B "$build_dir" "${generator[@]}" "-DCMAKE_CXX_FLAGS=$cxx_flags" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX:-clang++}
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
 

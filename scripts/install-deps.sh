@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the editor and its tests need, only if some are missing.
+# Installs the Debian packages that are missing, with apt-get.
+#
+#   scripts/install-deps.sh          # everything the tests need (scripts/test.sh)
+#   scripts/install-deps.sh --run    # only what building and running the editor needs
 set -euo pipefail
 
-packages=(
+# Building and running the editor.
+run_packages=(
     g++ cmake make
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    xvfb xauth xdotool curl
-    clang libclang-rt-14-dev
 )
+# The tests on top: a virtual X display and the tools that drive the real
+# program end to end; clang for ThreadSanitizer and libFuzzer, with
+# llvm-symbolizer (in llvm-14), without which the sanitizers cannot name the
+# functions their suppression files list; what cpack needs for the Debian
+# package and the distribution's checkers for it.
+test_packages=(
+    xvfb xauth xdotool curl
+    clang libclang-rt-14-dev llvm-14
+    dpkg-dev file lintian desktop-file-utils appstream
+)
+
+case "${1:-}" in
+    --run) packages=("${run_packages[@]}") ;;
+    "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

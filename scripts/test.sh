@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs the whole test suite.
-# Unless --quick is given, the sanitizer builds and a short fuzzing run come
-# first, so that the suite's own summary closes the output.
+# Unless --quick is given, three phases come first, each in a build folder of
+# its own beside the main one: the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a
+# short fuzzing run. The main suite comes last, so that its summary closes
+# the output.
+#
+#   scripts/test.sh                  # build/, build-asan/, build-tsan/, build-fuzz/
+#   BUILD_DIR=/tmp/b scripts/test.sh # /tmp/b, /tmp/b-asan, /tmp/b-tsan, /tmp/b-fuzz
+#   WERROR=ON scripts/test.sh        # warnings fail the builds (CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
 scripts/install-deps.sh
 if [ "${1:-}" != "--quick" ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-    scripts/ci-asan.sh
+    BUILD_DIR=$build_dir-asan scripts/ci-asan.sh
     echo "== ThreadSanitizer =="
-    scripts/ci-tsan.sh
+    BUILD_DIR=$build_dir-tsan scripts/ci-tsan.sh
     echo "== Fuzzing =="
-    scripts/ci-fuzz.sh
+    BUILD_DIR=$build_dir-fuzz scripts/ci-fuzz.sh
 fi
 echo "== Test suite =="
-scripts/build.sh
-cd build
+BUILD_DIR=$build_dir scripts/build.sh
+cd "$build_dir"
 ctest --output-on-failure --parallel "$(nproc)"

@@ -55,8 +55,13 @@ public:
         shown.push_back({Shown::ITEM, {}, {}, request});
         if (item_answers.empty())
             return std::nullopt;
-        auto answer = item_answers.front();
+        // Copied out as a QString: GCC's optimiser takes a copy of the whole
+        // std::optional<QString> for possibly uninitialised.
+        const bool cancelled = !item_answers.front().has_value();
+        const QString answer = item_answers.front().value_or(QString());
         item_answers.pop_front();
+        if (cancelled)
+            return std::nullopt;
         return answer;
     }
 

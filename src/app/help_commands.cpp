@@ -16,7 +16,7 @@ void MainWindow::_action_verify()
 void MainWindow::_action_about()
 {
     _show_information(QStringLiteral("About"),
-                      QStringLiteral("Ostrawick Level Editor version 1.1\n"
+                      QStringLiteral("Ostrawick Level Editor version " RAZIRAVA_VERSION "\n"
                                      "Release Date: 30 April 2020"));
 }
 

@@ -4,7 +4,9 @@
 //   draw_tiles [IMAGES_DIR [PACKAGING_DIR]] [--preview FILE] [--close-up FILE]
 //
 // IMAGES_DIR defaults to the repository's images/ folder and PACKAGING_DIR to
-// its packaging/ folder. --preview also writes a contact sheet of every tile
+// its packaging/ folder. Given --preview or --close-up without folders, it
+// writes only those sheets and leaves the committed pictures alone. --preview
+// writes a contact sheet of every tile
 // enlarged 4x on the editor's board and palette backgrounds, plus a small
 // scene that shows whether tiles join up when placed next to each other;
 // --close-up writes every tile at 8x for judging single pixels.
@@ -167,12 +169,19 @@ int main(int argc, char **argv)
         }
     }
 
-    bool ok = QDir().mkpath(imagesDir) && QDir().mkpath(packagingDir);
-    for (const TileArt &t : allTiles())
-        ok = save(t.draw(), QDir(imagesDir).filePath(QString::fromLatin1(t.fileName))) && ok;
-    ok = save(drawAppIcon(64), QDir(packagingDir).filePath(QStringLiteral("razirava.png"))) && ok;
-    ok = save(drawAppIcon(256), QDir(packagingDir).filePath(QStringLiteral("razirava-256.png"))) && ok;
-    ok = write_platform_icons(packagingDir) && ok;
+    bool ok = true;
+    const bool sheets_only = positional == 0 && (!previewFile.isEmpty() || !closeUpFile.isEmpty());
+    if (!sheets_only) {
+        ok = QDir().mkpath(imagesDir) && QDir().mkpath(packagingDir);
+        for (const TileArt &t : allTiles())
+            ok = save(t.draw(), QDir(imagesDir).filePath(QString::fromLatin1(t.fileName))) && ok;
+        // The sizes of the desktop's hicolor icon theme that the package installs.
+        for (const int size : {48, 64, 128, 256})
+            ok = save(drawAppIcon(size),
+                      QDir(packagingDir).filePath(QStringLiteral("razirava-%1.png").arg(size)))
+                && ok;
+        ok = write_platform_icons(packagingDir) && ok;
+    }
     if (!previewFile.isEmpty())
         ok = save(drawPreview(), previewFile) && ok;
     if (!closeUpFile.isEmpty())
