@@ -19,7 +19,7 @@
 namespace {
 
 // Every cell holds a tile: the most a paint can have to draw.
-ow::Grid full_level()
+ow::Grid _full_level()
 {
     ow::Grid g = ow::create_grid();
     int i = 0;
@@ -29,12 +29,12 @@ ow::Grid full_level()
     return g;
 }
 
-QPoint centre(int x, int y, int c)
+QPoint _centre(int x, int y, int c)
 {
     return QPoint(x * c + c / 2, y * c + c / 2);
 }
 
-void send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button)
+void _send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), button, Qt::LeftButton,
                       Qt::NoModifier);
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
+        ow::prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
         if (QDir(QStringLiteral(IMAGES_DIR)).entryList({QStringLiteral("*.png")}).size() < 17)
             qWarning("Fewer than 17 tile pictures in %s: the figures leave tiles out", IMAGES_DIR);
     }
@@ -70,9 +70,9 @@ private Q_SLOTS:
     void full_paint()
     {
         QFETCH(int, c);
-        prefs::set_cell_size(c);
-        ow::replace_level(full_level());
-        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        ow::prefs::set_cell_size(c);
+        ow::replace_level(_full_level());
+        ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         board.repaint(); // the first paint makes the scaled tiles for this size
@@ -98,19 +98,19 @@ private Q_SLOTS:
     {
         QFETCH(int, c);
         QFETCH(int, far_x);
-        prefs::set_cell_size(c);
-        ow::replace_level(full_level());
+        ow::prefs::set_cell_size(c);
+        ow::replace_level(_full_level());
         ow::set_current_cell_type(ow::CellType::ERASER);
-        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         // The eraser's drag never hits a limit, so every step paints.
-        send_mouse(board, QEvent::MouseButtonPress, centre(1, 1, c), Qt::LeftButton);
+        _send_mouse(board, QEvent::MouseButtonPress, _centre(1, 1, c), Qt::LeftButton);
         board.repaint();
         int x = 1;
         QBENCHMARK {
             x = x == 1 ? far_x : 1;
-            send_mouse(board, QEvent::MouseMove, centre(x, 1, c), Qt::NoButton);
+            _send_mouse(board, QEvent::MouseMove, _centre(x, 1, c), Qt::NoButton);
             board.repaint();
         }
         QCOMPARE(ow::cell_at(far_x, 1), ow::CellType::EMPTY);

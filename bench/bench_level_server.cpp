@@ -27,7 +27,7 @@ using namespace ow;
 
 namespace {
 
-bool connect_to(QTcpSocket &socket, quint16 port)
+bool _connect_to(QTcpSocket &socket, quint16 port)
 {
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -35,12 +35,12 @@ bool connect_to(QTcpSocket &socket, quint16 port)
 }
 
 // Milliseconds from connecting to the whole level read, or -1.
-qint64 time_fetch(quint16 port)
+qint64 _time_fetch(quint16 port)
 {
     QElapsedTimer clock;
     clock.start();
     QTcpSocket socket;
-    if (!connect_to(socket, port))
+    if (!_connect_to(socket, port))
         return -1;
     socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
     QByteArray reply;
@@ -52,7 +52,7 @@ qint64 time_fetch(quint16 port)
     return reply.startsWith("HTTP/1.0 200 OK") ? clock.elapsed() : -1;
 }
 
-QString figures(std::vector<qint64> ms)
+QString _figures(std::vector<qint64> ms)
 {
     std::sort(ms.begin(), ms.end());
     return QStringLiteral("median %1 ms, min %2 ms, max %3 ms over %4 runs")
@@ -87,17 +87,17 @@ private Q_SLOTS:
             std::vector<std::unique_ptr<QTcpSocket>> idle;
             for (int i = 0; i < silent; ++i) {
                 idle.push_back(std::make_unique<QTcpSocket>());
-                QVERIFY(connect_to(*idle.back(), server->port()));
+                QVERIFY(_connect_to(*idle.back(), server->port()));
                 // Let the server take the first one, so the rest and the good
                 // client fit the listen queue instead of retrying their SYN.
                 if (i == 0)
                     QThread::msleep(50);
             }
-            const qint64 took = time_fetch(server->port());
+            const qint64 took = _time_fetch(server->port());
             QVERIFY(took >= 0);
             ms.push_back(took);
         }
-        qInfo("%d silent ahead: good client waited %s", silent, qPrintable(figures(ms)));
+        qInfo("%d silent ahead: good client waited %s", silent, qPrintable(_figures(ms)));
     }
 
     void shutdown_data()
@@ -117,7 +117,7 @@ private Q_SLOTS:
             QVERIFY(server);
             QTcpSocket socket;
             if (!client.isNull()) {
-                QVERIFY(connect_to(socket, server->port()));
+                QVERIFY(_connect_to(socket, server->port()));
                 socket.write(client);
                 socket.waitForBytesWritten(1000);
                 QThread::msleep(100); // let the server take the connection
@@ -127,7 +127,7 @@ private Q_SLOTS:
             server->shutdown();
             ms.push_back(clock.elapsed());
         }
-        qInfo("shutdown, %s: %s", QTest::currentDataTag(), qPrintable(figures(ms)));
+        qInfo("shutdown, %s: %s", QTest::currentDataTag(), qPrintable(_figures(ms)));
     }
 };
 

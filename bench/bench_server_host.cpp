@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
 
     // Never the user's own settings.
     QTemporaryDir settings_dir;
-    prefs::init(settings_dir.filePath(QStringLiteral("settings.ini")));
+    ow::prefs::init(settings_dir.filePath(QStringLiteral("settings.ini")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MainWindow window(nullptr, port);
+    ow::MainWindow window(nullptr, port);
     window.show();
 
     constexpr int tick_ms = 5;

@@ -16,7 +16,7 @@ using namespace ow;
 
 namespace {
 
-void same(const RequestHeadParser &parser, const RequestHead &whole, const char *how)
+void _same(const RequestHeadParser &parser, const RequestHead &whole, const char *how)
 {
     require(parser.status() == whole.status, how);
     require(parser.target() == whole.target, how);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     RequestHeadParser bytewise;
     for (char c : input)
         bytewise.feed(QByteArrayView(&c, 1));
-    same(bytewise, whole, "byte at a time");
+    _same(bytewise, whole, "byte at a time");
 
     const qsizetype n = input.size();
     const qsizetype cuts[] = {n / 2, n ? (data[0] * n) / 256 : 0, n ? (data[n - 1] * n) / 256 : 0};
@@ -41,14 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RequestHeadParser split;
         split.feed(input.first(cut));
         split.feed(input.sliced(cut));
-        same(split, whole, "split in two");
+        _same(split, whole, "split in two");
     }
 
     if (whole.status != HeadStatus::INCOMPLETE) {
         RequestHeadParser more;
         more.feed(input);
         more.feed("GET /owlevel.txt HTTP/1.0\r\n\r\n");
-        same(more, whole, "verdict changed after it was final");
+        _same(more, whole, "verdict changed after it was final");
     }
 
     const int status = response_status(whole.status, whole.target);

@@ -11,14 +11,14 @@
 #include <optional>
 #include <vector>
 
-class ScriptedDialogs final : public Dialogs
+class ScriptedDialogs final : public ow::Dialogs
 {
 public:
     struct Shown {
         enum Kind { MESSAGE, OPEN, SAVE, ITEM } kind;
-        MessageBoxRequest message;
-        FileDialogRequest file;
-        ItemDialogRequest item;
+        ow::MessageBoxRequest message;
+        ow::FileDialogRequest file;
+        ow::ItemDialogRequest item;
     };
 
     // Answers, consumed in order by the dialog of the matching kind.
@@ -28,29 +28,29 @@ public:
 
     std::vector<Shown> shown;
 
-    QMessageBox::StandardButton message_box(QWidget *, const MessageBoxRequest &request) override
+    QMessageBox::StandardButton message_box(QWidget *, const ow::MessageBoxRequest &request) override
     {
         shown.push_back({Shown::MESSAGE, request, {}, {}});
         if (button_answers.empty())
-            return escape_button(request.buttons);
+            return _escape_button(request.buttons);
         const auto answer = button_answers.front();
         button_answers.pop_front();
         return answer;
     }
 
-    QString open_file_name(QWidget *, const FileDialogRequest &request) override
+    QString open_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::OPEN, {}, request, {}});
-        return next_file();
+        return _next_file();
     }
 
-    QString save_file_name(QWidget *, const FileDialogRequest &request) override
+    QString save_file_name(QWidget *, const ow::FileDialogRequest &request) override
     {
         shown.push_back({Shown::SAVE, {}, request, {}});
-        return next_file();
+        return _next_file();
     }
 
-    std::optional<QString> item(QWidget *, const ItemDialogRequest &request) override
+    std::optional<QString> item(QWidget *, const ow::ItemDialogRequest &request) override
     {
         shown.push_back({Shown::ITEM, {}, {}, request});
         if (item_answers.empty())
@@ -65,18 +65,18 @@ public:
         return answer;
     }
 
-    const MessageBoxRequest &last_message() const
+    const ow::MessageBoxRequest &last_message() const
     {
         for (auto it = shown.rbegin(); it != shown.rend(); ++it)
             if (it->kind == Shown::MESSAGE)
                 return it->message;
-        static const MessageBoxRequest none;
+        static const ow::MessageBoxRequest none;
         return none;
     }
 
 private:
     // What Escape gives in Qt's box: No, Cancel, or OK for a one-button box.
-    static QMessageBox::StandardButton escape_button(QMessageBox::StandardButtons buttons)
+    static QMessageBox::StandardButton _escape_button(QMessageBox::StandardButtons buttons)
     {
         for (auto button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
             if (buttons.testFlag(button))
@@ -84,7 +84,7 @@ private:
         return QMessageBox::NoButton;
     }
 
-    QString next_file()
+    QString _next_file()
     {
         if (file_answers.empty())
             return QString();

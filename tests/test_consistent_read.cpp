@@ -34,7 +34,7 @@ constexpr int MAX_FETCHES = 3000;
 constexpr qint64 MAX_FETCH_MS = 8000;
 constexpr size_t MAX_EDITS = 3'000'000;
 
-size_t hash_of(QByteArrayView text)
+size_t _hash_of(QByteArrayView text)
 {
     return std::hash<std::string_view>{}(std::string_view(text.data(), static_cast<size_t>(text.size())));
 }
@@ -49,7 +49,7 @@ struct Fetch {
 };
 
 // The body of one fetch, or an empty array if the fetch failed.
-QByteArray fetch_body(quint16 port)
+QByteArray _fetch_body(quint16 port)
 {
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
@@ -70,7 +70,7 @@ QByteArray fetch_body(quint16 port)
 }
 
 // A random level with exactly one bear and one door.
-Grid random_level(std::mt19937 &rng)
+Grid _random_level(std::mt19937 &rng)
 {
     Grid g = create_grid();
     for (Column &column : g)
@@ -86,7 +86,7 @@ Grid random_level(std::mt19937 &rng)
 }
 
 // One operation of the GUI thread, chosen at random, that keeps one bear and one door.
-void random_edit(std::mt19937 &rng)
+void _random_edit(std::mt19937 &rng)
 {
     const unsigned r = rng() % 1000;
     int x = static_cast<int>(rng() % GRID_WIDTH);
@@ -103,7 +103,7 @@ void random_edit(std::mt19937 &rng)
         const CellType drag = PLACEABLE_TYPES[rng() % 15];
         paint_drag_cell(x, y, drag);
     } else if (r < 980) {
-        replace_level(random_level(rng));
+        replace_level(_random_level(rng));
     } else if (r < 995) {
         static const CellType fills[] = {CellType::BRICK, CellType::SOLID_BRICK, CellType::LADDER, CellType::BAR};
         fill_level(fills[rng() % 4]);
@@ -140,7 +140,7 @@ private Q_SLOTS:
                 // Any level the server reads during the fetch was left by an
                 // operation that finished no earlier than this one...
                 fetch.first = finished.load();
-                fetch.body = fetch_body(port);
+                fetch.body = _fetch_body(port);
                 // ...and by one that had begun by now.
                 fetch.last = begun.load();
                 if (fetch.body.isEmpty())
@@ -154,7 +154,7 @@ private Q_SLOTS:
         // This thread plays the GUI thread: the only one that changes the level.
         std::vector<size_t> levels;
         levels.reserve(1 << 20);
-        levels.push_back(hash_of(encode_grid(grid())));
+        levels.push_back(_hash_of(encode_grid(grid())));
         std::mt19937 rng(20261215);
         fetcher->start();
         while (!fetching_done.load()) {
@@ -163,8 +163,8 @@ private Q_SLOTS:
                 break;
             }
             begun.store(levels.size());
-            random_edit(rng);
-            levels.push_back(hash_of(encode_grid(grid())));
+            _random_edit(rng);
+            levels.push_back(_hash_of(encode_grid(grid())));
             finished.store(levels.size() - 1);
         }
         editing_done.store(true);
@@ -178,7 +178,7 @@ private Q_SLOTS:
             QVERIFY(fetch.first <= fetch.last && fetch.last < levels.size());
             const auto window_begin = levels.begin() + static_cast<std::ptrdiff_t>(fetch.first);
             const auto window_end = levels.begin() + static_cast<std::ptrdiff_t>(fetch.last) + 1;
-            QVERIFY2(std::find(window_begin, window_end, hash_of(fetch.body)) != window_end,
+            QVERIFY2(std::find(window_begin, window_end, _hash_of(fetch.body)) != window_end,
                      qPrintable(QStringLiteral("a level not held during operations %1 to %2:\n%3")
                                     .arg(fetch.first)
                                     .arg(fetch.last)

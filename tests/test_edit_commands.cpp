@@ -34,9 +34,9 @@ private:
     ScriptedDialogs *_dialogs = nullptr;
     std::unique_ptr<MainWindow> _window;
 
-    void run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
+    void _run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
 
-    QSize board_size() const { return _window->level_widget()->size(); }
+    QSize _board_size() const { return _window->level_widget()->size(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -74,10 +74,10 @@ private Q_SLOTS:
         if (!stored.isNull())
             prefs::settings()->setValue(QStringLiteral("editor-size"), stored);
 
-        run(TOGGLE);
+        _run(TOGGLE);
         QCOMPARE(prefs::settings()->value(QStringLiteral("editor-size")).toString(), QString::number(size));
         QCOMPARE(prefs::get_cell_size(), size);
-        QCOMPARE(board_size(), QSize(28 * size, 22 * size));
+        QCOMPARE(_board_size(), QSize(28 * size, 22 * size));
         QCOMPARE(_window->level_widget()->minimumSize(), _window->level_widget()->maximumSize());
         QVERIFY(_window->width() >= 28 * size);
         QVERIFY(_window->height() >= 22 * size);
@@ -86,12 +86,12 @@ private Q_SLOTS:
     void toggle_twice_returns_to_the_default_and_shrinks_the_window()
     {
         const QSize small_window = _window->size();
-        run(TOGGLE);
-        QCOMPARE(board_size(), QSize(1120, 880));
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(1120, 880));
         QCOMPARE(prefs::get_cell_size(), 40);
         QVERIFY(_window->width() >= 1120);
-        run(TOGGLE);
-        QCOMPARE(board_size(), QSize(560, 440));
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(560, 440));
         QCOMPARE(prefs::get_cell_size(), 20);
         // The window fits the board again rather than keeping the big size.
         QCOMPARE(_window->size(), small_window);
@@ -113,7 +113,7 @@ private Q_SLOTS:
             notify_modified();
         }
         const QByteArray level = _encode_level();
-        run(TOGGLE);
+        _run(TOGGLE);
         QCOMPARE(_window->is_saved(), saved);
         QCOMPARE(_encode_level(), level);
         QCOMPARE(current_cell_type(), CellType::LADDER);
@@ -122,8 +122,8 @@ private Q_SLOTS:
 
     void quitting_after_toggle_on_a_saved_level_asks_nothing()
     {
-        run(TOGGLE);
-        run(QUIT);
+        _run(TOGGLE);
+        _run(QUIT);
         QVERIFY(_dialogs->shown.empty());
         QVERIFY(!_window->isVisible());
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         set_current_cell_type(CellType::CRATE);
         QVERIFY(_window->is_saved());
 
-        run(item);
+        _run(item);
         QByteArray expected(LEVEL_TEXT_SIZE, fill_char);
         for (int y = 0; y < GRID_HEIGHT; ++y)
             expected[y * (GRID_WIDTH + 1) + GRID_WIDTH] = '\n';
@@ -169,9 +169,9 @@ private Q_SLOTS:
 
     void clear_all_on_an_unchanged_level_makes_quitting_ask()
     {
-        run(QStringLiteral("Clear All"));
+        _run(QStringLiteral("Clear All"));
         _dialogs->button_answers.push_back(QMessageBox::No);
-        run(QUIT);
+        _run(QUIT);
         QCOMPARE(_dialogs->shown.size(), size_t(1));
         QCOMPARE(_dialogs->last_message().title, QStringLiteral("Unsaved changes"));
         QVERIFY(_window->isVisible());

@@ -50,7 +50,7 @@ const QString UNSAVED_QUESTION =
 
 // A level that uses every character of the alphabet in every row, shifted
 // from row to row, so a lost or extra cell anywhere changes the result.
-QByteArray sample_level_text()
+QByteArray _sample_level_text()
 {
     const QByteArray alphabet = "-*@DE12GP|><^v# ";
     QByteArray text;
@@ -63,7 +63,7 @@ QByteArray sample_level_text()
 }
 
 // What a saved level looks like on disk: saving writes the platform's line ends.
-QByteArray on_disk(QByteArray text)
+QByteArray _on_disk(QByteArray text)
 {
 #ifdef Q_OS_WIN
     text.replace("\n", "\r\n");
@@ -71,7 +71,7 @@ QByteArray on_disk(QByteArray text)
     return text;
 }
 
-QString absolute(const QString &path)
+QString _absolute(const QString &path)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
@@ -79,7 +79,7 @@ QString absolute(const QString &path)
 #ifdef Q_OS_UNIX
 // Makes something at `path` that is not a regular file; false if this
 // system will not.
-bool make_special(const QString &kind, const QString &path)
+bool _make_special(const QString &kind, const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (kind == QStringLiteral("named pipe"))
@@ -115,7 +115,7 @@ bool make_special(const QString &kind, const QString &path)
 
 // The file type bits of what `path` leads to, or of the name itself when it
 // leads nowhere.
-mode_t file_type(const QString &path)
+mode_t _file_type(const QString &path)
 {
     struct stat info = {};
     const QByteArray name = QFile::encodeName(path);
@@ -199,29 +199,29 @@ private:
     ScriptedDialogs *_dialogs = nullptr;
     std::unique_ptr<MainWindow> _window;
 
-    QString path(const QString &name) const { return _files->filePath(name); }
+    QString _path(const QString &name) const { return _files->filePath(name); }
 
-    void run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
+    void _run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
 
     // Opens `file` through "Open…", answering Yes if unsaved changes are asked about.
-    void open(const QString &file)
+    void _open(const QString &file)
     {
         if (!_window->is_saved())
             _dialogs->button_answers.push_back(QMessageBox::Yes);
         _dialogs->file_answers.push_back(file);
-        run(OPEN);
+        _run(OPEN);
     }
 
     // Saves through "Save As…"; `answer` goes to the overwrite question if one comes.
-    void save_as(const QString &file, QMessageBox::StandardButton answer = QMessageBox::Save)
+    void _save_as(const QString &file, QMessageBox::StandardButton answer = QMessageBox::Save)
     {
         _dialogs->file_answers.push_back(file);
         if (QFileInfo::exists(file))
             _dialogs->button_answers.push_back(answer);
-        run(SAVE_AS);
+        _run(SAVE_AS);
     }
 
-    void make_unsaved_change()
+    void _make_unsaved_change()
     {
         set_current_cell_type(CellType::CRATE);
         toggle_grid_entry(3, 4);
@@ -230,7 +230,7 @@ private:
     }
 
     // The "Error" box, with `description` after the prefix when one is given.
-    void expect_error(const QString &prefix, const QString &description = QString())
+    void _expect_error(const QString &prefix, const QString &description = QString())
     {
         QVERIFY(!_dialogs->shown.empty());
         const MessageBoxRequest &box = _dialogs->last_message();
@@ -244,13 +244,13 @@ private:
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
-    QStringList folder_entries(const QString &folder = QString()) const
+    QStringList _folder_entries(const QString &folder = QString()) const
     {
         return QDir(folder.isEmpty() ? _files->path() : folder)
             .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    bool chooser_dir_stored() const { return prefs::settings()->contains(QStringLiteral("ChooserDir")); }
+    bool _chooser_dir_stored() const { return prefs::settings()->contains(QStringLiteral("ChooserDir")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -280,26 +280,26 @@ private Q_SLOTS:
 
     void save_then_reopen()
     {
-        const QString file = path(QStringLiteral("fresh level"));
+        const QString file = _path(QStringLiteral("fresh level"));
         const QByteArray fresh = _encode_level();
-        make_unsaved_change();
+        _make_unsaved_change();
         init_grid(); // back to the starting level, still marked unsaved
 
-        save_as(file);
+        _save_as(file);
         QCOMPARE(_dialogs->shown.size(), size_t(1)); // no question for a new file
         const FileDialogRequest &save = _dialogs->shown[0].file;
         QCOMPARE(_dialogs->shown[0].kind, ScriptedDialogs::Shown::SAVE);
         QCOMPARE(save.caption, QStringLiteral("Save level\u2026"));
         QCOMPARE(save.dir, QStringLiteral("./"));
         QCOMPARE(save.filter, QStringLiteral("All Files (*)"));
-        QCOMPARE(read_file(file), on_disk(fresh));
+        QCOMPARE(read_file(file), _on_disk(fresh));
         QVERIFY(_window->is_saved());
-        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
+        QCOMPARE(prefs::get_recent_files(), QStringList{_absolute(file)});
         QCOMPARE(prefs::get_chooser_dir(), _files->path());
 
-        run(QStringLiteral("Clear with solid blocks"));
+        _run(QStringLiteral("Clear with solid blocks"));
         QVERIFY(!_window->is_saved());
-        open(file);
+        _open(file);
         QCOMPARE(_dialogs->shown.size(), size_t(3)); // save, unsaved-changes question, open
         const FileDialogRequest &request = _dialogs->shown[2].file;
         QCOMPARE(_dialogs->shown[2].kind, ScriptedDialogs::Shown::OPEN);
@@ -315,7 +315,7 @@ private Q_SLOTS:
     void opens_any_line_ends_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray lf = sample_level_text();
+        const QByteArray lf = _sample_level_text();
         QByteArray crlf = lf;
         crlf.replace("\n", "\r\n");
         QByteArray cr = lf;
@@ -333,24 +333,24 @@ private Q_SLOTS:
     void opens_any_line_ends()
     {
         QFETCH(QByteArray, bytes);
-        const QString file = path(QStringLiteral("level.txt"));
+        const QString file = _path(QStringLiteral("level.txt"));
         QVERIFY(write_file(file, bytes));
-        make_unsaved_change();
+        _make_unsaved_change();
 
-        open(file);
+        _open(file);
         QCOMPARE(_dialogs->shown.size(), size_t(2)); // unsaved-changes question, open
-        QCOMPARE(_encode_level(), sample_level_text());
+        QCOMPARE(_encode_level(), _sample_level_text());
         QCOMPARE(counters().bunny_count, count_objects(grid()).bunny_count);
         QVERIFY(_window->is_saved());
-        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
+        QCOMPARE(prefs::get_recent_files(), QStringList{_absolute(file)});
     }
 
     void opening_an_empty_file_gives_an_empty_level()
     {
-        const QString file = path(QStringLiteral("empty"));
+        const QString file = _path(QStringLiteral("empty"));
         QVERIFY(write_file(file, QByteArray()));
-        make_unsaved_change();
-        open(file);
+        _make_unsaved_change();
+        _open(file);
         QCOMPARE(_dialogs->shown.size(), size_t(2)); // unsaved-changes question, open
         QCOMPARE(grid(), create_grid());
         QCOMPARE(counters().crate_count, 0);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("recent");
         QTest::addColumn<QString>("description"); // empty: any description
-        const QByteArray level = sample_level_text();
+        const QByteArray level = _sample_level_text();
         const QString not_utf8 = QStringLiteral("the file is not valid UTF-8 text");
         const auto row = [](const char *name, const char *kind, const QByteArray &bytes = QByteArray()) -> QTestData & {
             return QTest::newRow(name) << QString::fromLatin1(kind) << bytes << qint64(-1) << false;
@@ -411,13 +411,13 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(bool, recent);
         QFETCH(QString, description);
-        const QString recorded = path(QStringLiteral("recorded"));
-        save_as(recorded);
-        make_unsaved_change();
+        const QString recorded = _path(QStringLiteral("recorded"));
+        _save_as(recorded);
+        _make_unsaved_change();
         const QByteArray level = _encode_level();
 
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("sub")));
-        const QString file = path(QStringLiteral("sub/bad level"));
+        const QString file = _path(QStringLiteral("sub/bad level"));
         if (kind == QStringLiteral("missing")) {
         } else if (kind == QStringLiteral("folder")) {
             QVERIFY(QDir().mkdir(file));
@@ -427,7 +427,7 @@ private Q_SLOTS:
                 QVERIFY(QFile::resize(file, size)); // sparse: costs no disk space
         } else {
 #ifdef Q_OS_UNIX
-            if (!make_special(kind, file))
+            if (!_make_special(kind, file))
                 QSKIP("cannot make that kind of file here");
 #endif
         }
@@ -444,12 +444,12 @@ private Q_SLOTS:
         if (recent) {
             _dialogs->button_answers.push_back(QMessageBox::Yes);
             _dialogs->item_answers.push_back(QStringLiteral("bad level"));
-            run(OPEN_RECENT);
+            _run(OPEN_RECENT);
         } else {
-            open(file);
+            _open(file);
         }
         QCOMPARE(_dialogs->shown.size(), size_t(3)); // unsaved-changes question, chooser, error
-        expect_error(READ_ERROR, description);
+        _expect_error(READ_ERROR, description);
 #ifdef Q_OS_UNIX
         if (watch)
             QVERIFY2(!watch->reader_came(), "the named pipe was opened for reading");
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(!_window->is_saved());
         QCOMPARE(prefs::get_recent_files(), recent_files);
         // With "Open…" the folder was stored before the file was read.
-        QCOMPARE(prefs::get_chooser_dir(), recent ? _files->path() : path(QStringLiteral("sub")));
+        QCOMPARE(prefs::get_chooser_dir(), recent ? _files->path() : _path(QStringLiteral("sub")));
     }
 
     void chooser_folder_is_kept_as_spelled_data()
@@ -476,10 +476,10 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         QFETCH(QString, folder);
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("a")));
-        QVERIFY(write_file(path(QStringLiteral("a/level.txt")), sample_level_text()));
-        open(_files->path() + relative);
+        QVERIFY(write_file(_path(QStringLiteral("a/level.txt")), _sample_level_text()));
+        _open(_files->path() + relative);
         QCOMPARE(prefs::get_chooser_dir(), _files->path() + folder);
-        save_as(_files->path() + relative + QStringLiteral(".copy"));
+        _save_as(_files->path() + relative + QStringLiteral(".copy"));
         QCOMPARE(prefs::get_chooser_dir(), _files->path() + folder);
         QCOMPARE(_dialogs->shown.back().file.dir, _files->path() + folder);
     }
@@ -494,11 +494,11 @@ private Q_SLOTS:
     void cancelling_a_file_dialog_changes_nothing()
     {
         QFETCH(QString, item);
-        make_unsaved_change();
+        _make_unsaved_change();
         const QByteArray level = _encode_level();
-        run(item); // no answer queued: the dialog is cancelled
+        _run(item); // no answer queued: the dialog is cancelled
         QCOMPARE(_dialogs->shown.size(), size_t(1));
-        QVERIFY(!chooser_dir_stored());
+        QVERIFY(!_chooser_dir_stored());
         QCOMPARE(_encode_level(), level);
         QVERIFY(!_window->is_saved());
         QVERIFY(prefs::get_recent_files().isEmpty());
@@ -507,18 +507,18 @@ private Q_SLOTS:
 
     void opening_moves_a_file_to_the_top_of_the_recent_list()
     {
-        const QString a = path(QStringLiteral("a.txt"));
-        const QString b = path(QStringLiteral("b.txt"));
-        save_as(a);
-        save_as(b);
-        QCOMPARE(prefs::get_recent_files(), (QStringList{absolute(b), absolute(a)}));
+        const QString a = _path(QStringLiteral("a.txt"));
+        const QString b = _path(QStringLiteral("b.txt"));
+        _save_as(a);
+        _save_as(b);
+        QCOMPARE(prefs::get_recent_files(), (QStringList{_absolute(b), _absolute(a)}));
 
-        open(a);
-        QCOMPARE(prefs::get_recent_files(), (QStringList{absolute(a), absolute(b)}));
+        _open(a);
+        QCOMPARE(prefs::get_recent_files(), (QStringList{_absolute(a), _absolute(b)}));
 
         prefs::set_chooser_dir(QStringLiteral("/somewhere/else"));
         _dialogs->item_answers.push_back(QStringLiteral("b.txt"));
-        run(OPEN_RECENT);
+        _run(OPEN_RECENT);
         const ItemDialogRequest &request = _dialogs->shown.back().item;
         QCOMPARE(_dialogs->shown.back().kind, ScriptedDialogs::Shown::ITEM);
         QCOMPARE(request.title, QStringLiteral("Open recent level\u2026"));
@@ -526,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(request.items, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         QCOMPARE(request.current, 0);
         QVERIFY(!request.editable);
-        QCOMPARE(prefs::get_recent_files(), (QStringList{absolute(b), absolute(a)}));
+        QCOMPARE(prefs::get_recent_files(), (QStringList{_absolute(b), _absolute(a)}));
         QCOMPARE(prefs::get_chooser_dir(), QStringLiteral("/somewhere/else"));
     }
 
@@ -534,20 +534,20 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("a")));
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("b")));
-        const QString a = path(QStringLiteral("a/level"));
-        const QString b = path(QStringLiteral("b/level"));
-        save_as(a);
-        _decode_level(QString::fromLatin1(sample_level_text()));
-        save_as(b);
-        run(QStringLiteral("Clear All"));
+        const QString a = _path(QStringLiteral("a/level"));
+        const QString b = _path(QStringLiteral("b/level"));
+        _save_as(a);
+        _decode_level(QString::fromLatin1(_sample_level_text()));
+        _save_as(b);
+        _run(QStringLiteral("Clear All"));
 
         _dialogs->button_answers.push_back(QMessageBox::Yes); // to the unsaved-changes question
         _dialogs->item_answers.push_back(QStringLiteral("level"));
-        run(OPEN_RECENT);
+        _run(OPEN_RECENT);
         QCOMPARE(_dialogs->shown.back().item.items, (QStringList{QStringLiteral("level"), QStringLiteral("level")}));
-        QCOMPARE(_encode_level(), sample_level_text());
+        QCOMPARE(_encode_level(), _sample_level_text());
         QVERIFY(_window->is_saved());
-        QCOMPARE(prefs::get_recent_files(), (QStringList{absolute(b), absolute(a)}));
+        QCOMPARE(prefs::get_recent_files(), (QStringList{_absolute(b), _absolute(a)}));
     }
 
     void open_recent_without_files_data()
@@ -561,12 +561,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, recorded);
         if (recorded) {
-            const QString file = path(QStringLiteral("gone"));
-            save_as(file);
+            const QString file = _path(QStringLiteral("gone"));
+            _save_as(file);
             QVERIFY(QFile::remove(file));
             _dialogs->shown.clear();
         }
-        run(OPEN_RECENT);
+        _run(OPEN_RECENT);
         QCOMPARE(_dialogs->shown.size(), size_t(1));
         const MessageBoxRequest &box = _dialogs->last_message();
         QCOMPARE(box.icon, QMessageBox::Information);
@@ -588,13 +588,13 @@ private Q_SLOTS:
     {
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, cleared);
-        const QString file = path(QStringLiteral("kept"));
-        save_as(file);
+        const QString file = _path(QStringLiteral("kept"));
+        _save_as(file);
         _dialogs->shown.clear();
         if (answer != QMessageBox::NoButton)
             _dialogs->button_answers.push_back(answer);
 
-        run(CLEAR_RECENT);
+        _run(CLEAR_RECENT);
         QCOMPARE(_dialogs->shown.size(), size_t(1));
         const MessageBoxRequest &box = _dialogs->last_message();
         QCOMPARE(box.icon, QMessageBox::Question);
@@ -602,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(box.text, QStringLiteral("Are you sure you want to clear list of recent files?"));
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.default_button, QMessageBox::No);
-        QCOMPARE(prefs::get_recent_files(), cleared ? QStringList() : QStringList{absolute(file)});
+        QCOMPARE(prefs::get_recent_files(), cleared ? QStringList() : QStringList{_absolute(file)});
     }
 
     void save_over_existing_asks_data()
@@ -619,15 +619,15 @@ private Q_SLOTS:
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, written);
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("sub")));
-        const QString file = path(QStringLiteral("sub/existing"));
+        const QString file = _path(QStringLiteral("sub/existing"));
         const QByteArray old_bytes = "not a level, but the user's data\n";
         QVERIFY(write_file(file, old_bytes));
-        make_unsaved_change();
+        _make_unsaved_change();
 
         _dialogs->file_answers.push_back(file);
         if (answer != QMessageBox::NoButton)
             _dialogs->button_answers.push_back(answer);
-        run(SAVE_AS);
+        _run(SAVE_AS);
 
         QCOMPARE(_dialogs->shown.size(), size_t(2));
         const MessageBoxRequest &box = _dialogs->last_message();
@@ -637,10 +637,10 @@ private Q_SLOTS:
                                           "deleting any existing data there."));
         QCOMPARE(box.buttons, QMessageBox::Save | QMessageBox::Cancel);
         QCOMPARE(box.default_button, QMessageBox::Cancel);
-        QCOMPARE(read_file(file), written ? on_disk(_encode_level()) : old_bytes);
+        QCOMPARE(read_file(file), written ? _on_disk(_encode_level()) : old_bytes);
         QCOMPARE(_window->is_saved(), written);
-        QCOMPARE(prefs::get_recent_files(), written ? QStringList{absolute(file)} : QStringList());
-        QCOMPARE(prefs::get_chooser_dir(), path(QStringLiteral("sub")));
+        QCOMPARE(prefs::get_recent_files(), written ? QStringList{_absolute(file)} : QStringList());
+        QCOMPARE(prefs::get_chooser_dir(), _path(QStringLiteral("sub")));
     }
 
     void failed_save_keeps_flag_and_recent_list_data()
@@ -655,19 +655,19 @@ private Q_SLOTS:
     void failed_save_keeps_flag_and_recent_list()
     {
         QFETCH(QString, target);
-        QVERIFY(write_file(path(QStringLiteral("plain")), "x"));
+        QVERIFY(write_file(_path(QStringLiteral("plain")), "x"));
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("folder")));
-        const QString recorded = path(QStringLiteral("recorded"));
-        save_as(recorded);
-        make_unsaved_change();
+        const QString recorded = _path(QStringLiteral("recorded"));
+        _save_as(recorded);
+        _make_unsaved_change();
         _dialogs->shown.clear();
 
-        save_as(path(target));
-        expect_error(SAVE_ERROR);
+        _save_as(_path(target));
+        _expect_error(SAVE_ERROR);
         QVERIFY(!_window->is_saved());
-        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(recorded)});
-        QCOMPARE(read_file(path(QStringLiteral("plain"))), QByteArray("x"));
-        QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
+        QCOMPARE(prefs::get_recent_files(), QStringList{_absolute(recorded)});
+        QCOMPARE(read_file(_path(QStringLiteral("plain"))), QByteArray("x"));
+        QVERIFY(QFileInfo(_path(QStringLiteral("folder"))).isDir());
     }
 
     // Where the old content is kept: a file replaced atomically, or one with
@@ -677,9 +677,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("linked");
         QTest::addColumn<QByteArray>("old_bytes");
-        QTest::newRow("replaced file") << false << sample_level_text();
+        QTest::newRow("replaced file") << false << _sample_level_text();
         QTest::newRow("hard-linked file, shorter old content") << true << QByteArray("old\n");
-        QTest::newRow("hard-linked file, longer old content") << true << sample_level_text() + sample_level_text();
+        QTest::newRow("hard-linked file, longer old content") << true << _sample_level_text() + _sample_level_text();
     }
 
     void save_failing_part_way_keeps_the_previous_file()
@@ -687,28 +687,28 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
         QFETCH(bool, linked);
         QFETCH(QByteArray, old_bytes);
-        const QString file = path(QStringLiteral("precious"));
-        const QString other = path(QStringLiteral("other name"));
+        const QString file = _path(QStringLiteral("precious"));
+        const QString other = _path(QStringLiteral("other name"));
         QVERIFY(write_file(file, old_bytes));
         if (linked)
             QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-        const QStringList entries = folder_entries();
-        make_unsaved_change();
+        const QStringList entries = _folder_entries();
+        _make_unsaved_change();
         {
             // Room for part of a level only: the write runs out of space half-way.
             FileSizeLimit limit(100);
             if (!limit.active())
                 QSKIP("cannot limit the file size");
-            save_as(file, QMessageBox::Save);
+            _save_as(file, QMessageBox::Save);
         }
-        expect_error(SAVE_ERROR, qt_error_string(EFBIG));
+        _expect_error(SAVE_ERROR, qt_error_string(EFBIG));
         QCOMPARE(read_file(file), old_bytes);
         if (linked)
             QCOMPARE(read_file(other), old_bytes);
         QVERIFY(!_window->is_saved());
         QVERIFY(prefs::get_recent_files().isEmpty());
         // No half-written temporary file is left beside it either.
-        QCOMPARE(folder_entries(), entries);
+        QCOMPARE(_folder_entries(), entries);
 #else
         QSKIP("needs a per-process file size limit");
 #endif
@@ -735,7 +735,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, replaced);
         QVERIFY(QDir(_files->path()).mkdir(QStringLiteral("dir")));
-        const QString folder = path(QStringLiteral("dir"));
+        const QString folder = _path(QStringLiteral("dir"));
         const QString file = folder + QStringLiteral("/level");
         const QString other = folder + QStringLiteral("/other name");
         const QByteArray name = QFile::encodeName(file);
@@ -781,15 +781,15 @@ private Q_SLOTS:
         }
         struct stat before = {};
         QVERIFY(::stat(name.constData(), &before) == 0);
-        const QStringList entries = folder_entries(folder);
-        make_unsaved_change();
+        const QStringList entries = _folder_entries(folder);
+        _make_unsaved_change();
 
-        save_as(file);
+        _save_as(file);
         QCOMPARE(_dialogs->shown.size(), size_t(2)); // the save dialog and the overwrite question
-        const QByteArray saved = on_disk(_encode_level());
+        const QByteArray saved = _on_disk(_encode_level());
         QCOMPARE(read_file(file), saved);
         QVERIFY(_window->is_saved());
-        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
+        QCOMPARE(prefs::get_recent_files(), QStringList{_absolute(file)});
         struct stat after = {};
         QVERIFY(::stat(name.constData(), &after) == 0);
         QCOMPARE(after.st_ino != before.st_ino, replaced);
@@ -800,7 +800,7 @@ private Q_SLOTS:
         if (kind == QStringLiteral("hard link") || kind == QStringLiteral("symbolic link"))
             QCOMPARE(read_file(other), saved);
         QCOMPARE(QFileInfo(file).isSymLink(), kind == QStringLiteral("symbolic link"));
-        QCOMPARE(folder_entries(folder), entries); // nothing left beside it
+        QCOMPARE(_folder_entries(folder), entries); // nothing left beside it
 #else
         QSKIP("tells files apart by POSIX file status");
 #endif
@@ -827,25 +827,25 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
         QFETCH(QString, kind);
         QFETCH(QString, description);
-        const QString file = path(QStringLiteral("target"));
-        if (!make_special(kind, file))
+        const QString file = _path(QStringLiteral("target"));
+        if (!_make_special(kind, file))
             QSKIP("cannot make that kind of file here");
-        const mode_t type = file_type(file);
+        const mode_t type = _file_type(file);
         const QString link_target = QFileInfo(file).symLinkTarget();
-        const QStringList entries = folder_entries();
-        make_unsaved_change();
+        const QStringList entries = _folder_entries();
+        _make_unsaved_change();
 
         _dialogs->file_answers.push_back(file);
         _dialogs->button_answers.push_back(QMessageBox::Save);
-        run(SAVE_AS);
+        _run(SAVE_AS);
         QCOMPARE(_dialogs->shown.size(), size_t(3)); // save dialog, overwrite question, error
         QCOMPARE(_dialogs->shown[1].message.title, QStringLiteral("Save over existing file?"));
-        expect_error(SAVE_ERROR, description);
-        QCOMPARE(file_type(file), type);
+        _expect_error(SAVE_ERROR, description);
+        QCOMPARE(_file_type(file), type);
         QCOMPARE(QFileInfo(file).symLinkTarget(), link_target);
         QVERIFY(!_window->is_saved());
         QVERIFY(prefs::get_recent_files().isEmpty());
-        QCOMPARE(folder_entries(), entries); // no new file beside it either
+        QCOMPARE(_folder_entries(), entries); // no new file beside it either
 #endif
     }
 
@@ -873,18 +873,18 @@ private Q_SLOTS:
         QFETCH(bool, unsaved);
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, opened);
-        const QString file = path(QStringLiteral("level.txt"));
-        QVERIFY(write_file(file, sample_level_text()));
+        const QString file = _path(QStringLiteral("level.txt"));
+        QVERIFY(write_file(file, _sample_level_text()));
         prefs::add_to_recent(file);
         if (unsaved)
-            make_unsaved_change();
+            _make_unsaved_change();
         const QByteArray level = _encode_level();
         if (answer != QMessageBox::NoButton)
             _dialogs->button_answers.push_back(answer);
         _dialogs->file_answers.push_back(file);
         _dialogs->item_answers.push_back(QStringLiteral("level.txt"));
 
-        run(item);
+        _run(item);
         if (unsaved) {
             const MessageBoxRequest &box = _dialogs->shown.front().message;
             QCOMPARE(_dialogs->shown.front().kind, ScriptedDialogs::Shown::MESSAGE);
@@ -896,10 +896,10 @@ private Q_SLOTS:
         }
         // The question, if any, then the chooser or the list only if the answer allowed it.
         QCOMPARE(_dialogs->shown.size(), size_t(unsaved) + size_t(opened));
-        QCOMPARE(_encode_level(), opened ? sample_level_text() : level);
+        QCOMPARE(_encode_level(), opened ? _sample_level_text() : level);
         QCOMPARE(_window->is_saved(), opened);
-        QCOMPARE(chooser_dir_stored(), opened && item == OPEN);
-        QCOMPARE(prefs::get_recent_files(), QStringList{absolute(file)});
+        QCOMPARE(_chooser_dir_stored(), opened && item == OPEN);
+        QCOMPARE(prefs::get_recent_files(), QStringList{_absolute(file)});
     }
 };
 

@@ -18,7 +18,7 @@ using namespace ow;
 
 namespace {
 
-QString tips_text()
+QString _tips_text()
 {
     const QStringList tips = {
         QStringLiteral("There must be exactly one bear and one door."),
@@ -83,7 +83,7 @@ private Q_SLOTS:
                                               << saved;
             QTest::addRow("testing help, %s", state) << QStringLiteral("Testing Help")
                                                      << QStringLiteral("Testing Help") << testing << saved;
-            QTest::addRow("tips, %s", state) << QStringLiteral("Tips") << QStringLiteral("Tips") << tips_text()
+            QTest::addRow("tips, %s", state) << QStringLiteral("Tips") << QStringLiteral("Tips") << _tips_text()
                                              << saved;
         }
     }

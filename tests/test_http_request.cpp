@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(ow::HeadStatus)
 
 namespace {
 
-QByteArray request_line_of(int length)
+QByteArray _request_line_of(int length)
 {
     // "GET /aaaa… HTTP/1.0", exactly `length` bytes.
     QByteArray line = "GET /";
@@ -20,7 +20,7 @@ QByteArray request_line_of(int length)
     return line + " HTTP/1.0";
 }
 
-QByteArray headers(int count, int length = 12)
+QByteArray _headers(int count, int length = 12)
 {
     QByteArray out;
     for (int i = 0; i < count; ++i) {
@@ -92,18 +92,18 @@ private Q_SLOTS:
         // Limits, at and just past each bound.
         const int R = MAX_REQUEST_LINE;
         const int H = MAX_HEADER_LINE;
-        QTest::newRow("request line at limit") << request_line_of(R) + "\r\n\r\n" << OK << request_line_of(R).mid(4, R - 13);
-        QTest::newRow("request line at limit, LF") << request_line_of(R) + "\n\n" << OK << request_line_of(R).mid(4, R - 13);
-        QTest::newRow("request line past limit") << request_line_of(R + 1) + "\r\n\r\n" << HeadStatus::URI_TOO_LONG << QByteArray();
-        QTest::newRow("past limit, unfinished") << request_line_of(R + 1) << HeadStatus::URI_TOO_LONG << QByteArray();
-        QTest::newRow("at limit with its CR") << request_line_of(R) + "\r" << MORE << QByteArray();
-        QTest::newRow("CR inside counts") << request_line_of(R) + "\rx" << HeadStatus::URI_TOO_LONG << QByteArray();
-        QTest::newRow("header line at limit") << "GET / HTTP/1.0\r\n" + headers(1, H) + "\r\n" << OK << QByteArray("/");
-        QTest::newRow("header line past limit") << "GET / HTTP/1.0\r\n" + headers(1, H + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("header past limit, unfinished") << "GET / HTTP/1.0\r\n" + headers(1, H + 1).chopped(2) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("header lines at limit") << "GET / HTTP/1.0\r\n" + headers(MAX_HEADER_LINES) + "\r\n" << OK << QByteArray("/");
-        QTest::newRow("header lines past limit") << "GET / HTTP/1.0\r\n" + headers(MAX_HEADER_LINES + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("431 before 501") << "POST / HTTP/1.0\r\n" + headers(MAX_HEADER_LINES + 1) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("request line at limit") << _request_line_of(R) + "\r\n\r\n" << OK << _request_line_of(R).mid(4, R - 13);
+        QTest::newRow("request line at limit, LF") << _request_line_of(R) + "\n\n" << OK << _request_line_of(R).mid(4, R - 13);
+        QTest::newRow("request line past limit") << _request_line_of(R + 1) + "\r\n\r\n" << HeadStatus::URI_TOO_LONG << QByteArray();
+        QTest::newRow("past limit, unfinished") << _request_line_of(R + 1) << HeadStatus::URI_TOO_LONG << QByteArray();
+        QTest::newRow("at limit with its CR") << _request_line_of(R) + "\r" << MORE << QByteArray();
+        QTest::newRow("CR inside counts") << _request_line_of(R) + "\rx" << HeadStatus::URI_TOO_LONG << QByteArray();
+        QTest::newRow("header line at limit") << "GET / HTTP/1.0\r\n" + _headers(1, H) + "\r\n" << OK << QByteArray("/");
+        QTest::newRow("header line past limit") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("header past limit, unfinished") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1).chopped(2) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("header lines at limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n" << OK << QByteArray("/");
+        QTest::newRow("header lines past limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("431 before 501") << "POST / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
         QTest::newRow("long body never read") << QByteArray("POST / HTTP/1.0\r\n\r\n") + QByteArray(100000, 'x') << NOT_IMPL << QByteArray();
     }
 
@@ -154,8 +154,8 @@ private Q_SLOTS:
         QTest::newRow("trailing slash") << QByteArray("GET /owlevel.txt/ HTTP/1.0\r\n\r\n") << 404;
         QTest::newRow("HEAD") << QByteArray("HEAD /owlevel.txt HTTP/1.0\r\n\r\n") << 501;
         QTest::newRow("bad") << QByteArray("GARBAGE\r\n") << 400;
-        QTest::newRow("too long") << request_line_of(MAX_REQUEST_LINE + 1) << 414;
-        QTest::newRow("too many headers") << "GET / HTTP/1.0\r\n" + headers(MAX_HEADER_LINES + 1) << 431;
+        QTest::newRow("too long") << _request_line_of(MAX_REQUEST_LINE + 1) << 414;
+        QTest::newRow("too many headers") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) << 431;
         QTest::newRow("empty") << QByteArray("\r\n") << 0;
     }
 

@@ -32,7 +32,7 @@ class TestLevelFile : public QObject
 private:
     std::unique_ptr<QTemporaryDir> _dir;
 
-    QString path(const QString &name) const { return _dir->filePath(name); }
+    QString _path(const QString &name) const { return _dir->filePath(name); }
 
 private Q_SLOTS:
     void init()
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, size);
         QFETCH(bool, read);
-        const QString file = path(QStringLiteral("level"));
+        const QString file = _path(QStringLiteral("level"));
         QVERIFY(write_file(file, QByteArray(size, '\n')));
         QString error;
         const std::optional<QString> text = read_level_file(file, &error);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, exists);
-        const QString name = path(QStringLiteral("name"));
+        const QString name = _path(QStringLiteral("name"));
         const QByteArray native = QFile::encodeName(name);
         if (kind == QStringLiteral("file"))
             QVERIFY(write_file(name, "x"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(name));
 #ifdef Q_OS_UNIX
         if (kind == QStringLiteral("link to file")) {
-            QVERIFY(write_file(path(QStringLiteral("real")), "x"));
+            QVERIFY(write_file(_path(QStringLiteral("real")), "x"));
             QVERIFY(::symlink("real", native.constData()) == 0);
         }
         if (kind == QStringLiteral("link to nothing"))
@@ -117,7 +117,7 @@ private Q_SLOTS:
             QVERIFY(::symlink("name", native.constData()) == 0);
         if (kind == QStringLiteral("loop of two")) {
             QVERIFY(::symlink("other", native.constData()) == 0);
-            QVERIFY(::symlink("name", QFile::encodeName(path(QStringLiteral("other"))).constData()) == 0);
+            QVERIFY(::symlink("name", QFile::encodeName(_path(QStringLiteral("other"))).constData()) == 0);
         }
 #endif
         QCOMPARE(level_file_exists(name), exists);
@@ -140,8 +140,8 @@ private Q_SLOTS:
     {
 #ifdef Q_OS_UNIX
         QFETCH(QByteArray, old_bytes);
-        const QString file = path(QStringLiteral("level"));
-        const QString other = path(QStringLiteral("other"));
+        const QString file = _path(QStringLiteral("level"));
+        const QString other = _path(QStringLiteral("other"));
         QVERIFY(write_file(file, old_bytes));
         QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
         const QByteArray level = QByteArray(28, '-') + '\n';

@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Short deadlines, so the tests that run into them finish quickly.
-ServerTimeouts quick_timeouts()
+ServerTimeouts _quick_timeouts()
 {
     ServerTimeouts t;
     t.head_deadline = 400ms;
@@ -50,12 +50,12 @@ ServerTimeouts quick_timeouts()
     return t;
 }
 
-std::unique_ptr<LevelServer> start(const ServerTimeouts &timeouts = quick_timeouts())
+std::unique_ptr<LevelServer> _start(const ServerTimeouts &timeouts = _quick_timeouts())
 {
     return _start_server(0, timeouts);
 }
 
-bool connect_to(QTcpSocket &socket, quint16 port)
+bool _connect_to(QTcpSocket &socket, quint16 port)
 {
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -63,7 +63,7 @@ bool connect_to(QTcpSocket &socket, quint16 port)
 }
 
 // Reads until the server closes the connection, for at most `ms`.
-QByteArray read_to_end(QTcpSocket &socket, int ms = 5000)
+QByteArray _read_to_end(QTcpSocket &socket, int ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -77,21 +77,21 @@ QByteArray read_to_end(QTcpSocket &socket, int ms = 5000)
 
 // One request on a connection of its own; the whole answer, or an empty one
 // when the server closed without answering.
-QByteArray exchange(quint16 port, const QByteArray &request)
+QByteArray _exchange(quint16 port, const QByteArray &request)
 {
     QTcpSocket socket;
-    if (!connect_to(socket, port))
+    if (!_connect_to(socket, port))
         return "no connection";
     socket.write(request);
-    const QByteArray reply = read_to_end(socket);
+    const QByteArray reply = _read_to_end(socket);
     if (socket.state() != QAbstractSocket::UnconnectedState)
         return "not closed";
     return reply;
 }
 
-QByteArray get_level(quint16 port)
+QByteArray _get_level(quint16 port)
 {
-    return exchange(port, "GET /owlevel.txt HTTP/1.0\r\n\r\n");
+    return _exchange(port, "GET /owlevel.txt HTTP/1.0\r\n\r\n");
 }
 
 struct Response {
@@ -100,7 +100,7 @@ struct Response {
     QByteArray body;
 };
 
-Response parse_response(const QByteArray &bytes)
+Response _parse_response(const QByteArray &bytes)
 {
     Response r;
     const qsizetype end = bytes.indexOf("\r\n\r\n");
@@ -125,9 +125,9 @@ Response parse_response(const QByteArray &bytes)
 
 // A response as a client compares two of them: everything but the Date
 // header, which changes with the second the response was made.
-QByteArray without_date(const QByteArray &response)
+QByteArray _without_date(const QByteArray &response)
 {
-    const Response r = parse_response(response);
+    const Response r = _parse_response(response);
     QByteArray out = r.status_line + '\n';
     for (const auto &[name, value] : r.headers)
         if (name != "Date")
@@ -135,7 +135,7 @@ QByteArray without_date(const QByteArray &response)
     return out + '\n' + r.body;
 }
 
-QByteArray reason_of(int code)
+QByteArray _reason_of(int code)
 {
     switch (code) {
     case 200: return "OK";
@@ -147,7 +147,7 @@ QByteArray reason_of(int code)
     }
 }
 
-QByteArray headers(int count, int length = 20)
+QByteArray _headers(int count, int length = 20)
 {
     QByteArray out;
     for (int i = 0; i < count; ++i) {
@@ -159,19 +159,19 @@ QByteArray headers(int count, int length = 20)
 
 // The server logs nothing, not even through Qt's warnings (which a socket
 // used in the wrong state would print), from whatever thread.
-std::atomic<int> qt_messages{0};
-QMutex qt_messages_mutex;
-QStringList qt_message_texts;
+std::atomic<int> _qt_messages{0};
+QMutex _qt_messages_mutex;
+QStringList _qt_message_texts;
 
-void count_message(QtMsgType, const QMessageLogContext &, const QString &text)
+void _count_message(QtMsgType, const QMessageLogContext &, const QString &text)
 {
-    ++qt_messages;
-    const QMutexLocker lock(&qt_messages_mutex);
-    qt_message_texts.append(text);
+    ++_qt_messages;
+    const QMutexLocker lock(&_qt_messages_mutex);
+    _qt_message_texts.append(text);
 }
 
 // Closes with a reset instead of a FIN, as a client that crashes would.
-void reset(QTcpSocket &socket)
+void _reset(QTcpSocket &socket)
 {
     struct linger hard = {1, 0};
     ::setsockopt(static_cast<decltype(::socket(0, 0, 0))>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
@@ -180,7 +180,7 @@ void reset(QTcpSocket &socket)
 }
 
 // Shuts down the sending side, as `nc -N` does after its request.
-void shut_down_sending(QTcpSocket &socket)
+void _shut_down_sending(QTcpSocket &socket)
 {
 #ifdef Q_OS_WIN
     ::shutdown(static_cast<SOCKET>(socket.socketDescriptor()), SD_SEND);
@@ -197,7 +197,7 @@ struct RawReply {
     bool reset = false;
 };
 
-RawReply raw_exchange(quint16 port, const QByteArray &request)
+RawReply _raw_exchange(quint16 port, const QByteArray &request)
 {
     RawReply reply;
     const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -243,7 +243,7 @@ RawReply raw_exchange(quint16 port, const QByteArray &request)
 }
 
 // What a function prints on standard output.
-QByteArray capture_stdout(const std::function<void()> &run)
+QByteArray _capture_stdout(const std::function<void()> &run)
 {
     QTemporaryFile file;
     if (!file.open())
@@ -277,13 +277,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         init_grid();
-        qInstallMessageHandler(count_message);
+        qInstallMessageHandler(_count_message);
     }
 
     void cleanup()
     {
-        const QMutexLocker lock(&qt_messages_mutex);
-        QVERIFY2(qt_messages.load() == 0, qPrintable(qt_message_texts.join(QLatin1Char('\n'))));
+        const QMutexLocker lock(&_qt_messages_mutex);
+        QVERIFY2(_qt_messages.load() == 0, qPrintable(_qt_message_texts.join(QLatin1Char('\n'))));
     }
 
     void wire_data()
@@ -305,10 +305,10 @@ private Q_SLOTS:
         QTest::newRow("no version") << QByteArray("GET /owlevel.txt\r\n\r\n") << 400;
         QTest::newRow("request line at limit") << "GET " + long_target + " HTTP/1.0\r\n\r\n" << 404;
         QTest::newRow("request line past limit") << "GET " + long_target + "a HTTP/1.0\r\n\r\n" << 414;
-        QTest::newRow("header line at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(1, MAX_HEADER_LINE) + "\r\n" << 200;
-        QTest::newRow("header line past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(1, MAX_HEADER_LINE + 1) + "\r\n" << 431;
-        QTest::newRow("header lines at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(MAX_HEADER_LINES) + "\r\n" << 200;
-        QTest::newRow("header lines past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + headers(MAX_HEADER_LINES + 1) + "\r\n" << 431;
+        QTest::newRow("header line at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE) + "\r\n" << 200;
+        QTest::newRow("header line past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE + 1) + "\r\n" << 431;
+        QTest::newRow("header lines at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n" << 200;
+        QTest::newRow("header lines past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) + "\r\n" << 431;
         QTest::newRow("empty request line") << QByteArray("\r\n") << 0;
         QTest::newRow("nothing at all") << QByteArray() << 0;
     }
@@ -317,24 +317,24 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, request);
         QFETCH(int, code);
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
 
         QTcpSocket socket;
-        QVERIFY(connect_to(socket, server->port()));
+        QVERIFY(_connect_to(socket, server->port()));
         socket.write(request);
         if (request.isEmpty())
             socket.disconnectFromHost(); // a client that closes before its request line
-        const QByteArray reply = read_to_end(socket);
+        const QByteArray reply = _read_to_end(socket);
         QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed after every answer
         if (code == 0) {
             QVERIFY2(reply.isEmpty(), reply.constData());
-            QCOMPARE(without_date(get_level(server->port())), without_date(get_level(server->port()))); // and still serving
+            QCOMPARE(_without_date(_get_level(server->port())), _without_date(_get_level(server->port()))); // and still serving
             return;
         }
 
-        const Response r = parse_response(reply);
-        QCOMPARE(r.status_line, "HTTP/1.0 " + QByteArray::number(code) + ' ' + reason_of(code));
+        const Response r = _parse_response(reply);
+        QCOMPARE(r.status_line, "HTTP/1.0 " + QByteArray::number(code) + ' ' + _reason_of(code));
         QVERIFY(r.headers.size() >= 2);
         QCOMPARE(r.headers[0].first, QByteArray("Server"));
         QVERIFY(!r.headers[0].second.isEmpty());
@@ -359,22 +359,22 @@ private Q_SLOTS:
             QCOMPARE(rest[1].first, QByteArray("Content-Length"));
             QCOMPARE(rest[1].second.toInt(), r.body.size());
             QVERIFY(r.body.contains("<html>"));
-            QVERIFY(r.body.contains(QByteArray::number(code) + ' ' + reason_of(code)));
+            QVERIFY(r.body.contains(QByteArray::number(code) + ' ' + _reason_of(code)));
         }
     }
 
     void serves_level_of_the_moment()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         init_grid();
-        const QByteArray first = parse_response(get_level(server->port())).body;
+        const QByteArray first = _parse_response(_get_level(server->port())).body;
         QCOMPARE(first.size(), 551);
         QCOMPARE(first.mid(10 * 29, 29), QByteArray(10, ' ') + "D   P" + QByteArray(13, ' ') + '\n');
 
         set_current_cell_type(CellType::CANDY);
         toggle_grid_entry(0, 0);
-        const QByteArray second = parse_response(get_level(server->port())).body;
+        const QByteArray second = _parse_response(_get_level(server->port())).body;
         QCOMPARE(second[0], 'G');
         QCOMPARE(second.mid(1), first.mid(1));
         init_grid();
@@ -382,16 +382,16 @@ private Q_SLOTS:
 
     void request_in_pieces()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket socket;
-        QVERIFY(connect_to(socket, server->port()));
+        QVERIFY(_connect_to(socket, server->port()));
         for (const char *piece : {"GE", "T /owl", "evel.txt HTTP/1.1\r", "\nHost: a\r\n\r", "\n"}) {
             socket.write(piece);
             QVERIFY(socket.waitForBytesWritten(1000));
             QThread::msleep(20);
         }
-        QCOMPARE(parse_response(read_to_end(socket)).status_line, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(_parse_response(_read_to_end(socket)).status_line, QByteArray("HTTP/1.0 200 OK"));
     }
 
     // A client may shut down its sending side right after its request and
@@ -407,17 +407,17 @@ private Q_SLOTS:
     void half_closed_client_answered()
     {
         QFETCH(bool, queued);
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket silent;
         if (queued)
-            QVERIFY(connect_to(silent, server->port()));
+            QVERIFY(_connect_to(silent, server->port()));
         QTcpSocket socket;
-        QVERIFY(connect_to(socket, server->port()));
+        QVERIFY(_connect_to(socket, server->port()));
         socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
         QVERIFY(socket.waitForBytesWritten(1000));
-        shut_down_sending(socket);
-        const Response r = parse_response(read_to_end(socket));
+        _shut_down_sending(socket);
+        const Response r = _parse_response(_read_to_end(socket));
         QCOMPARE(r.status_line, QByteArray("HTTP/1.0 200 OK"));
         QCOMPARE(r.body, _encode_level());
     }
@@ -427,60 +427,60 @@ private Q_SLOTS:
     // reset, which could destroy the answer before the client reads it.
     void large_body_closed_without_reset()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         const QByteArray body(256 * 1024, 'b');
-        const RawReply reply = raw_exchange(
+        const RawReply reply = _raw_exchange(
             server->port(), "POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QVERIFY(!reply.reset);
-        QCOMPARE(parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
-        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level()); // and serving on
+        QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
     }
 
     void silent_client_dropped_then_next_served()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket silent;
-        QVERIFY(connect_to(silent, server->port()));
+        QVERIFY(_connect_to(silent, server->port()));
         // Queued behind the silent client; served once its deadline drops it.
-        QCOMPARE(parse_response(get_level(server->port())).status_line, QByteArray("HTTP/1.0 200 OK"));
-        QCOMPARE(read_to_end(silent), QByteArray());
+        QCOMPARE(_parse_response(_get_level(server->port())).status_line, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(_read_to_end(silent), QByteArray());
         QCOMPARE(silent.state(), QAbstractSocket::UnconnectedState);
     }
 
     void trickling_client_dropped_at_deadline()
     {
         // The deadline runs from accept; bytes that keep coming do not renew it.
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket socket;
-        QVERIFY(connect_to(socket, server->port()));
-        const QByteArray request = "GET /owlevel.txt HTTP/1.0\r\n" + headers(100, 8);
+        QVERIFY(_connect_to(socket, server->port()));
+        const QByteArray request = "GET /owlevel.txt HTTP/1.0\r\n" + _headers(100, 8);
         int sent = 0;
         for (; sent < request.size() && socket.state() == QAbstractSocket::ConnectedState; ++sent) {
             socket.write(request.constData() + sent, 1);
             socket.waitForBytesWritten(100);
             socket.waitForReadyRead(20);
         }
-        QCOMPARE(read_to_end(socket), QByteArray()); // dropped without an answer
+        QCOMPARE(_read_to_end(socket), QByteArray()); // dropped without an answer
         QVERIFY2(sent < request.size(), "the server waited for the whole trickle");
     }
 
     void client_that_never_reads()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QList<QTcpSocket *> idle;
         for (int i = 0; i < 3; ++i) {
             auto *socket = new QTcpSocket(this);
             socket->setReadBufferSize(1);
-            QVERIFY(connect_to(*socket, server->port()));
+            QVERIFY(_connect_to(*socket, server->port()));
             socket->write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
             QVERIFY(socket->waitForBytesWritten(1000));
             idle.append(socket);
         }
-        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level());
         qDeleteAll(idle);
     }
 
@@ -491,7 +491,7 @@ private Q_SLOTS:
         // would end the editor; the server must make sure it is ignored.
         std::signal(SIGPIPE, SIG_DFL);
 #endif
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
 #ifndef Q_OS_WIN
         struct sigaction action = {};
@@ -502,47 +502,47 @@ private Q_SLOTS:
         // timing happens to give.
         for (int i = 0; i < 40; ++i) {
             QTcpSocket socket;
-            QVERIFY(connect_to(socket, server->port()));
+            QVERIFY(_connect_to(socket, server->port()));
             socket.write(i % 2 ? "GET /owlevel.txt HTTP/1.0\r\n\r\n" : "GET /owlevel.txt HTTP/1.0\r\n");
             socket.waitForBytesWritten(1000);
             if (i % 4 == 3)
                 socket.waitForReadyRead(1000);
-            reset(socket);
+            _reset(socket);
         }
-        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level());
     }
 
     void two_clients_answered_one_after_the_other()
     {
-        ServerTimeouts patient = quick_timeouts();
+        ServerTimeouts patient = _quick_timeouts();
         patient.head_deadline = 10s;
-        const auto server = start(patient);
+        const auto server = _start(patient);
         QVERIFY(server);
         QTcpSocket first;
         QTcpSocket second;
-        QVERIFY(connect_to(first, server->port()));
-        QVERIFY(connect_to(second, server->port()));
+        QVERIFY(_connect_to(first, server->port()));
+        QVERIFY(_connect_to(second, server->port()));
         second.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
         QVERIFY(second.waitForBytesWritten(1000));
         // The server is busy with the first connection, so the second waits
         // in the listen queue, however complete its request.
         QVERIFY(!second.waitForReadyRead(300));
         first.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
-        QCOMPARE(parse_response(read_to_end(first)).body, _encode_level());
-        QCOMPARE(parse_response(read_to_end(second)).body, _encode_level());
+        QCOMPARE(_parse_response(_read_to_end(first)).body, _encode_level());
+        QCOMPARE(_parse_response(_read_to_end(second)).body, _encode_level());
     }
 
     void second_server_on_same_port_fails()
     {
-        const auto first = start();
+        const auto first = _start();
         QVERIFY(first);
         std::unique_ptr<LevelServer> second;
-        const QByteArray printed = capture_stdout([&] { second = _start_server(first->port(), quick_timeouts()); });
+        const QByteArray printed = _capture_stdout([&] { second = _start_server(first->port(), _quick_timeouts()); });
         QVERIFY(!second);
         QVERIFY2(printed.startsWith("Could not start HTTP server: "), printed.constData());
         QVERIFY(printed.endsWith('\n'));
         QVERIFY(printed.size() > int(sizeof "Could not start HTTP server: "));
-        QCOMPARE(parse_response(get_level(first->port())).body, _encode_level()); // the first serves on
+        QCOMPARE(_parse_response(_get_level(first->port())).body, _encode_level()); // the first serves on
     }
 
     void port_of_another_program_not_taken()
@@ -551,7 +551,7 @@ private Q_SLOTS:
         other.setProxy(QNetworkProxy::NoProxy);
         QVERIFY(other.listen(QHostAddress::AnyIPv4, 0));
         std::unique_ptr<LevelServer> server;
-        const QByteArray printed = capture_stdout([&] { server = _start_server(other.serverPort(), quick_timeouts()); });
+        const QByteArray printed = _capture_stdout([&] { server = _start_server(other.serverPort(), _quick_timeouts()); });
         QVERIFY(!server);
         QVERIFY2(printed.startsWith("Could not start HTTP server: "), printed.constData());
     }
@@ -574,33 +574,33 @@ private Q_SLOTS:
     {
         QFETCH(QHostAddress, address);
         QFETCH(QAbstractSocket::BindMode, mode);
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket other;
         other.setProxy(QNetworkProxy::NoProxy);
         QVERIFY(!other.bind(address, server->port(), mode));
-        QCOMPARE(parse_response(get_level(server->port())).body, _encode_level());
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level());
     }
 
     void restart_while_connections_in_time_wait()
     {
-        auto server = start();
+        auto server = _start();
         QVERIFY(server);
         const quint16 port = server->port();
         // The server closes first, so these connections linger in TIME_WAIT on its port.
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(parse_response(get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
+            QCOMPARE(_parse_response(_get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
         server->shutdown();
         server.reset();
-        server = _start_server(port, quick_timeouts());
+        server = _start_server(port, _quick_timeouts());
         QVERIFY(server);
         QCOMPARE(server->port(), port);
-        QCOMPARE(parse_response(get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(_parse_response(_get_level(port)).status_line, QByteArray("HTTP/1.0 200 OK"));
     }
 
     void listens_on_ipv4_only()
     {
-        const auto server = start();
+        const auto server = _start();
         QVERIFY(server);
         QTcpSocket socket;
         socket.setProxy(QNetworkProxy::NoProxy);
@@ -622,11 +622,11 @@ private Q_SLOTS:
     void shutdown()
     {
         QFETCH(QByteArray, client);
-        auto server = start(ServerTimeouts{});
+        auto server = _start(ServerTimeouts{});
         QVERIFY(server);
         QTcpSocket socket;
         if (!client.isNull()) {
-            QVERIFY(connect_to(socket, server->port()));
+            QVERIFY(_connect_to(socket, server->port()));
             socket.write(client);
             socket.waitForBytesWritten(1000);
             QThread::msleep(100); // let the server take the connection
@@ -634,7 +634,7 @@ private Q_SLOTS:
         server->shutdown();
         server->shutdown(); // twice is harmless
         if (!client.isNull())
-            QCOMPARE(read_to_end(socket), QByteArray());
+            QCOMPARE(_read_to_end(socket), QByteArray());
     }
 
     void local_ip_is_ipv4()

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(ow::CellType)
 namespace {
 
 // Rows holding n copies of ch in reading order, padded to the full height.
-QStringList rows_with(char ch, int n)
+QStringList _rows_with(char ch, int n)
 {
     QString cells(n, QLatin1Char(ch));
     QStringList rows;
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void init_grid_makes_starting_level()
     {
         set_current_cell_type(CellType::CRATE);
-        load_rows(rows_with('E', 60));
+        load_rows(_rows_with('E', 60));
         init_grid();
         QCOMPARE(cell_at(10, 10), CellType::DOOR);
         QCOMPARE(cell_at(14, 10), CellType::BEAR);
@@ -83,22 +83,22 @@ private Q_SLOTS:
         QTest::newRow("other type overwrites") << QStringList{"E"} << CellType::CRATE << 0 << 0 << CellType::CRATE << CellType::CRATE << 0 << 1 << 0;
 
         // 50 bunnies fill rows 0 and 1 up to (21, 1).
-        const QStringList fifty = rows_with('E', 50);
+        const QStringList fifty = _rows_with('E', 50);
         QStringList fifty_smart = fifty;
         fifty_smart[0][3] = QLatin1Char('2');
         QTest::newRow("bunny limit refuses new") << fifty << B << 0 << 5 << B << CellType::EMPTY << 50 << 0 << 0;
         QTest::newRow("bunny limit exchanges kind") << fifty_smart << B << 3 << 0 << B << B << 50 << 0 << 0;
         QTest::newRow("bunny limit still clears") << fifty << B << 3 << 0 << CellType::EMPTY << CellType::EMPTY << 49 << 0 << 0;
-        QStringList fifty_crates = rows_with('@', 50);
+        QStringList fifty_crates = _rows_with('@', 50);
         fifty_crates[5] = QStringLiteral("1");
         QTest::newRow("crate limit keeps bunny") << fifty_crates << CellType::CRATE << 0 << 5 << CellType::CRATE << CellType::SCARED_BUNNY << 1 << 50 << 0;
 
-        QStringList sixty = rows_with('E', 60);
+        QStringList sixty = _rows_with('E', 60);
         sixty[0][0] = QLatin1Char('2');
         QTest::newRow("over limit refuses exchange") << sixty << B << 0 << 0 << B << CellType::SMART_BUNNY << 60 << 0 << 0;
         QTest::newRow("over limit still clears") << sixty << B << 1 << 0 << CellType::EMPTY << CellType::EMPTY << 59 << 0 << 0;
 
-        QStringList hundred = rows_with('^', 100);
+        QStringList hundred = _rows_with('^', 100);
         hundred[0][7] = QLatin1Char('<');
         QTest::newRow("moving brick exchanges direction") << hundred << CellType::MOVING_BRICK_UP << 7 << 0
             << CellType::MOVING_BRICK_UP << CellType::MOVING_BRICK_UP << 0 << 0 << 100;
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void drag_steps()
     {
         // Paints over anything but the bear and door; limits hold; the bear follows.
-        QStringList rows = rows_with('@', 49);
+        QStringList rows = _rows_with('@', 49);
         rows[2] = QStringLiteral("E#");
         load_rows(rows);
         QCOMPARE(paint_drag_cell(0, 2, CellType::CRATE), DragStep::PAINTED);

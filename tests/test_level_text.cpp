@@ -13,7 +13,7 @@ using namespace ow;
 namespace {
 
 // Every kind of cell somewhere, spread so that rows differ and end in spaces.
-QStringList sample_rows()
+QStringList _sample_rows()
 {
     return {
         QStringLiteral("-*@DE12GP|><^v# "),
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void decodes_variants_of_one_level_data()
     {
         QTest::addColumn<QString>("text");
-        const QString lf = level_text(sample_rows());
+        const QString lf = level_text(_sample_rows());
         QString crlf = lf;
         crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         QString cr = lf;
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void decodes_variants_of_one_level()
     {
         QFETCH(QString, text);
-        const Grid expected = decode_grid(QStringView(level_text(sample_rows())));
+        const Grid expected = decode_grid(QStringView(level_text(_sample_rows())));
         QVERIFY(decode_grid(QStringView(text)) == expected);
         // The same text as UTF-8 bytes reads the same.
         const QByteArray utf8 = text.toUtf8();
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void sample_level_as_expected()
     {
         // Pins the reading of the sample that the table above relies on.
-        const Grid g = decode_grid(QStringView(level_text(sample_rows())));
+        const Grid g = decode_grid(QStringView(level_text(_sample_rows())));
         QCOMPARE(g[0][0], CellType::BAR);
         QCOMPARE(g[3][0], CellType::DOOR);
         QCOMPARE(g[8][0], CellType::BEAR);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stray);
         QFETCH(bool, shifts);
-        const QString text = level_text(sample_rows());
+        const QString text = level_text(_sample_rows());
         const Grid plain = decode_grid(QStringView(text));
         const Grid read = decode_grid(QStringView(stray + text));
         if (!shifts) {
@@ -196,16 +196,16 @@ private Q_SLOTS:
     {
         // Trailing spaces are cells: a text with them trimmed loads shifted.
         QString trimmed;
-        for (const QString &line : level_text(sample_rows()).split(QLatin1Char('\n')))
+        for (const QString &line : level_text(_sample_rows()).split(QLatin1Char('\n')))
             trimmed += line.trimmed() + QLatin1Char('\n');
-        QVERIFY(decode_grid(QStringView(trimmed)) != decode_grid(QStringView(level_text(sample_rows()))));
+        QVERIFY(decode_grid(QStringView(trimmed)) != decode_grid(QStringView(level_text(_sample_rows()))));
     }
 
     void round_trip_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("starting level") << QStringList();
-        QTest::newRow("sample") << sample_rows();
+        QTest::newRow("sample") << _sample_rows();
         QTest::newRow("all bunnies") << QStringList(GRID_HEIGHT, QString(GRID_WIDTH, QLatin1Char('2')));
         QTest::newRow("all moving bricks") << QStringList(GRID_HEIGHT, QStringLiteral("<>^v").repeated(7));
     }

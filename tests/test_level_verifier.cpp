@@ -14,14 +14,14 @@ namespace {
 const QString NO_CANDY = QStringLiteral("Level does not have any candy!  Each level must have at least one candy.");
 const QString OK = QStringLiteral("Level is ok.");
 
-QString cannot_reach(int x, int y)
+QString _cannot_reach(int x, int y)
 {
     return QStringLiteral("Can't reach candy at coordinate %1, %2!").arg(x).arg(y);
 }
 
 // A small level written as the rows that hold something, each "y:text" with
 // the text starting at x = 0; every other cell is empty.
-Grid level(const QStringList &rows)
+Grid _level(const QStringList &rows)
 {
     QStringList lines(GRID_HEIGHT);
     for (const QString &row : rows) {
@@ -34,7 +34,7 @@ Grid level(const QStringList &rows)
     return decode_grid(QStringView(text));
 }
 
-QString full_row(int y, char ch)
+QString _full_row(int y, char ch)
 {
     return QString::number(y) + QLatin1Char(':') + QString(GRID_WIDTH, QLatin1Char(ch));
 }
@@ -57,29 +57,29 @@ private Q_SLOTS:
         QTest::newRow("bottom row past bunnies and door")
             << QStringList{QStringLiteral("18: P E12D  G")} << OK;
         QTest::newRow("bottom row behind a solid brick")
-            << QStringList{QStringLiteral("18: P E#D  G")} << cannot_reach(8, 18);
+            << QStringList{QStringLiteral("18: P E#D  G")} << _cannot_reach(8, 18);
 
         // The bear falls down column 5 onto the candy unless a solid brick caps it.
         QTest::newRow("candy walled in at (5, 7)")
             << QStringList{QStringLiteral("2:     P"), QStringLiteral("6:     #"), QStringLiteral("7:    #G#"),
                            QStringLiteral("8:     #")}
-            << cannot_reach(5, 7);
+            << _cannot_reach(5, 7);
         QTest::newRow("candy open from above at (5, 7)")
             << QStringList{QStringLiteral("2:     P"), QStringLiteral("7:    #G#"), QStringLiteral("8:     #")}
             << OK;
 
         QTest::newRow("two unreachable candies: smaller x first")
             << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:   G"), QStringLiteral("18:                    P")}
-            << cannot_reach(3, 12);
+            << _cannot_reach(3, 12);
         QTest::newRow("in one column: smaller y first")
             << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:    G"), QStringLiteral("18:                    P")}
-            << cannot_reach(4, 2);
+            << _cannot_reach(4, 2);
 
         QTest::newRow("no ladder to (6, 15)")
-            << QStringList{QStringLiteral("15:      G"), QStringLiteral("18:     P")} << cannot_reach(6, 15);
+            << QStringList{QStringLiteral("15:      G"), QStringLiteral("18:     P")} << _cannot_reach(6, 15);
         QTest::newRow("two ladders do not reach (6, 15)")
             << QStringList{QStringLiteral("15:      G"), QStringLiteral("17:      |"), QStringLiteral("18:     P|")}
-            << cannot_reach(6, 15);
+            << _cannot_reach(6, 15);
         QTest::newRow("three ladders reach (6, 15)")
             << QStringList{QStringLiteral("15:      G"), QStringLiteral("16:      |"), QStringLiteral("17:      |"),
                            QStringLiteral("18:     P|")}
@@ -92,33 +92,33 @@ private Q_SLOTS:
         QTest::newRow("a solid brick caps the ladder")
             << QStringList{QStringLiteral("15:      #G"), QStringLiteral("16:      |"), QStringLiteral("17:      |"),
                            QStringLiteral("18:     P|")}
-            << cannot_reach(7, 15);
+            << _cannot_reach(7, 15);
 
         QTest::newRow("candy right above the bear")
-            << QStringList{QStringLiteral("17:     G"), QStringLiteral("18:     P")} << cannot_reach(5, 17);
+            << QStringList{QStringLiteral("17:     G"), QStringLiteral("18:     P")} << _cannot_reach(5, 17);
         QTest::newRow("falling through a brick")
             << QStringList{QStringLiteral("10:     P"), QStringLiteral("11:     *"), QStringLiteral("12:     G")} << OK;
 
         // Bears and candies sit above a row of one material: only the eight
         // footing types let the bear walk across to the candy.
         const QString bear = QStringLiteral("5:  P                 G");
-        QTest::newRow("bar row gives no footing above") << QStringList{bear, full_row(6, '-')} << cannot_reach(20, 5);
-        QTest::newRow("bunny row gives no footing above") << QStringList{bear, full_row(6, 'E')} << cannot_reach(20, 5);
-        QTest::newRow("door row gives no footing above") << QStringList{bear, full_row(6, 'D')} << cannot_reach(20, 5);
+        QTest::newRow("bar row gives no footing above") << QStringList{bear, _full_row(6, '-')} << _cannot_reach(20, 5);
+        QTest::newRow("bunny row gives no footing above") << QStringList{bear, _full_row(6, 'E')} << _cannot_reach(20, 5);
+        QTest::newRow("door row gives no footing above") << QStringList{bear, _full_row(6, 'D')} << _cannot_reach(20, 5);
         for (const char ch : {'|', '#', '*', '@', '^', 'v', '<', '>'})
-            QTest::addRow("'%c' row gives footing above", ch) << QStringList{bear, full_row(6, ch)} << OK;
+            QTest::addRow("'%c' row gives footing above", ch) << QStringList{bear, _full_row(6, ch)} << OK;
         QTest::newRow("inside the bar row")
             << QStringList{QStringLiteral("5:  P"), QStringLiteral("6:--------------------G-------")} << OK;
         QTest::newRow("a ladder above the bear does not lift it")
-            << QStringList{QStringLiteral("5:  |                 G"), QStringLiteral("6:  P")} << cannot_reach(20, 5);
+            << QStringList{QStringLiteral("5:  |                 G"), QStringLiteral("6:  P")} << _cannot_reach(20, 5);
         QTest::newRow("sideways inside a ladder row")
             << QStringList{QStringLiteral("4:  P"), QStringLiteral("5:  ||||||||||||||||||G")} << OK;
 
         QTest::newRow("two bears: larger x wins")
-            << QStringList{QStringLiteral("18:   P G    #         P")} << cannot_reach(5, 18);
+            << QStringList{QStringLiteral("18:   P G    #         P")} << _cannot_reach(5, 18);
         QTest::newRow("two bears in one column: larger y wins")
             << QStringList{QStringLiteral("5:   P"), QStringLiteral("10:   G"), QStringLiteral("18:   P")}
-            << cannot_reach(3, 10);
+            << _cannot_reach(3, 10);
         QTest::newRow("the upper bear alone reaches it")
             << QStringList{QStringLiteral("5:   P"), QStringLiteral("10:   G")} << OK;
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("18:G")} << OK;
         QTest::newRow("no bear, solid brick at (0, 0)")
             << QStringList{QStringLiteral("0:#"), QStringLiteral("3:       G"), QStringLiteral("18:G")}
-            << cannot_reach(0, 18);
+            << _cannot_reach(0, 18);
         QTest::newRow("with a bear, (0, 0) does not matter")
             << QStringList{QStringLiteral("0:#"), QStringLiteral("3:       P"), QStringLiteral("18:G")} << OK;
     }
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, rows);
         QFETCH(QString, message);
-        QCOMPARE(verify_grid(level(rows)), message);
+        QCOMPARE(verify_grid(_level(rows)), message);
     }
 
     void verify_level_reads_the_live_level_and_changes_nothing()

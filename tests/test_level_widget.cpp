@@ -38,7 +38,7 @@ const QColor TAN(230, 204, 179);
 const QColor UNTOUCHED(1, 2, 3);
 
 // An empty level but for the given cells.
-void load_cells(const QList<std::pair<QPoint, CellType>> &cells)
+void _load_cells(const QList<std::pair<QPoint, CellType>> &cells)
 {
     Grid g = create_grid();
     for (const auto &[cell, ct] : cells)
@@ -47,7 +47,7 @@ void load_cells(const QList<std::pair<QPoint, CellType>> &cells)
 }
 
 // The key colour each test picture shows in its top-left pixel, one per type.
-QColor key_colour(CellType ct)
+QColor _key_colour(CellType ct)
 {
     const int i = static_cast<int>(ct);
     return QColor(40 + i * 11, 250 - i * 13, 30 + (i * 37) % 200);
@@ -56,7 +56,7 @@ QColor key_colour(CellType ct)
 // Test pictures of our own: opaque, transparent and half-transparent pixels
 // in a pattern that differs per type, so any wrong sampling shows. Some are
 // bigger than 20 x 20 (only the top-left part may show) or smaller.
-void write_pictures(const QString &dir, const QSet<CellType> &left_out = {})
+void _write_pictures(const QString &dir, const QSet<CellType> &left_out = {})
 {
     for (const auto &[ct, name] : CELL_IMAGE) {
         if (left_out.contains(ct))
@@ -77,13 +77,13 @@ void write_pictures(const QString &dir, const QSet<CellType> &left_out = {})
                     colour = QColor((i * 29 + x * 13) % 256, (y * 11 + i * 7) % 256, (x * y + i) % 256);
                 picture.setPixelColor(x, y, colour);
             }
-        picture.setPixelColor(0, 0, key_colour(ct));
+        picture.setPixelColor(0, 0, _key_colour(ct));
         QVERIFY(picture.save(QDir(dir).filePath(QString::fromLatin1(name))));
     }
 }
 
 // The board as it would appear on a screen of the given device pixel ratio.
-QImage render(QWidget &widget, qreal ratio = 1)
+QImage _render(QWidget &widget, qreal ratio = 1)
 {
     QImage image(widget.size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
@@ -93,53 +93,53 @@ QImage render(QWidget &widget, qreal ratio = 1)
     return image;
 }
 
-void send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+void _send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-void press(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton)
+void _press(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton)
 {
-    send_mouse(w, QEvent::MouseButtonPress, pos, button, held | button);
+    _send_mouse(w, QEvent::MouseButtonPress, pos, button, held | button);
 }
 
 // Movement with a button held, as the toolkit delivers it while dragging.
-void move(QWidget &w, QPoint pos, Qt::MouseButtons held = Qt::LeftButton)
+void _move(QWidget &w, QPoint pos, Qt::MouseButtons held = Qt::LeftButton)
 {
-    send_mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
+    _send_mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
 }
 
-void release(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::NoButton)
+void _release(QWidget &w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::NoButton)
 {
-    send_mouse(w, QEvent::MouseButtonRelease, pos, button, held);
+    _send_mouse(w, QEvent::MouseButtonRelease, pos, button, held);
 }
 
 // The middle of cell (x, y) at cell size c.
-QPoint centre(int x, int y, int c = DEFAULT_CELL_SIZE)
+QPoint _centre(int x, int y, int c = DEFAULT_CELL_SIZE)
 {
     return QPoint(x * c + c / 2, y * c + c / 2);
 }
 
 // Pointer positions of a slow drag: a few inside each cell, from one cell to the next.
-void drag_along_row(QWidget &w, int from_x, int to_x, int y)
+void _drag_along_row(QWidget &w, int from_x, int to_x, int y)
 {
     const int step = from_x <= to_x ? 1 : -1;
     for (int x = from_x; x != to_x + step; x += step) {
-        move(w, centre(x, y) - QPoint(3, 0));
-        move(w, centre(x, y));
-        move(w, centre(x, y) + QPoint(3, 2));
+        _move(w, _centre(x, y) - QPoint(3, 0));
+        _move(w, _centre(x, y));
+        _move(w, _centre(x, y) + QPoint(3, 2));
     }
 }
 
 // A press on the centre of the first cell, then one movement event onto the
 // centre of each following cell, however far apart, then the release.
-void drag_through(QWidget &w, const QList<QPoint> &cells, int c = DEFAULT_CELL_SIZE)
+void _drag_through(QWidget &w, const QList<QPoint> &cells, int c = DEFAULT_CELL_SIZE)
 {
-    press(w, centre(cells.first().x(), cells.first().y(), c));
+    _press(w, _centre(cells.first().x(), cells.first().y(), c));
     for (qsizetype i = 1; i < cells.size(); ++i)
-        move(w, centre(cells[i].x(), cells[i].y(), c));
-    release(w, centre(cells.last().x(), cells.last().y(), c));
+        _move(w, _centre(cells[i].x(), cells[i].y(), c));
+    _release(w, _centre(cells.last().x(), cells.last().y(), c));
 }
 
 // The starting level's row with the door at (10, 10) and the bear at (14, 10).
@@ -170,8 +170,8 @@ private Q_SLOTS:
         _pictures = base.filePath(QStringLiteral("pictures"));
         _no_crate = base.filePath(QStringLiteral("no-crate"));
         _no_pictures = base.filePath(QStringLiteral("empty"));
-        write_pictures(_pictures);
-        write_pictures(_no_crate, {CellType::CRATE});
+        _write_pictures(_pictures);
+        _write_pictures(_no_crate, {CellType::CRATE});
     }
 
     void init()
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(board.maximumSize(), size);
         QCOMPARE(board.focusPolicy(), Qt::StrongFocus);
         QVERIFY(!board.hasMouseTracking());
-        const QImage image = render(board);
+        const QImage image = _render(board);
 
         // Blue inside a cell, black on the grid lines, including the bottom
         // one on the gap's first row.
@@ -251,9 +251,9 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(slot15 + 3, 21 * c + 3), TAN);
         QCOMPARE(image.pixelColor(slot15 - 1, 20 * c), TAN);
         QCOMPARE(image.pixelColor(slot15 + c, 20 * c), TAN);
-        QCOMPARE(image.pixelColor(slot15, 20 * c), key_colour(CellType::ERASER));
-        QCOMPARE(image.pixelColor(slot15 + c / 20 - 1, 20 * c + c / 20 - 1), key_colour(CellType::ERASER));
-        QCOMPARE(image.pixelColor(frame.x() + 2, frame.y() + 2), key_colour(CellType::BAR));
+        QCOMPARE(image.pixelColor(slot15, 20 * c), _key_colour(CellType::ERASER));
+        QCOMPARE(image.pixelColor(slot15 + c / 20 - 1, 20 * c + c / 20 - 1), _key_colour(CellType::ERASER));
+        QCOMPARE(image.pixelColor(frame.x() + 2, frame.y() + 2), _key_colour(CellType::BAR));
 
         // The selection frame around slot 0 (BAR, selected at start-up): an
         // outline only, two pixels outside the slot's square on every side.
@@ -273,15 +273,15 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(right + 1, 20 * c + 1), TAN);
 
         // The starting level's door and bear are drawn in their cells.
-        QCOMPARE(image.pixelColor(10 * c, 10 * c), key_colour(CellType::DOOR));
-        QCOMPARE(image.pixelColor(14 * c, 10 * c), key_colour(CellType::BEAR));
+        QCOMPARE(image.pixelColor(10 * c, 10 * c), _key_colour(CellType::DOOR));
+        QCOMPARE(image.pixelColor(14 * c, 10 * c), _key_colour(CellType::BEAR));
     }
 
     void frame_follows_selection()
     {
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::ERASER);
-        const QImage image = render(board);
+        const QImage image = _render(board);
         QCOMPARE(image.pixelColor(458, 398), BLACK);
         QCOMPARE(image.pixelColor(482, 422), BLACK);
         QCOMPARE(image.pixelColor(8, 398), UNTOUCHED);
@@ -298,7 +298,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, missing);
         LevelWidget board(missing ? _missing() : _no_pictures);
-        const QImage image = render(board);
+        const QImage image = _render(board);
         // Grid, cross, key area and frame, but neither the door and bear nor any slot picture.
         QCOMPARE(image.pixelColor(10 * 20 + 1, 10 * 20 + 1), BLUE);
         QCOMPARE(image.pixelColor(14 * 20 + 5, 10 * 20 + 5), BLUE);
@@ -314,10 +314,10 @@ private Q_SLOTS:
     void type_without_picture_draws_as_empty()
     {
         LevelWidget board(_no_crate);
-        load_cells({{QPoint(2, 2), CellType::CRATE}, {QPoint(14, 9), CellType::CRATE}});
-        const QImage with_crates = render(board);
-        load_cells({});
-        QCOMPARE(with_crates, render(board));
+        _load_cells({{QPoint(2, 2), CellType::CRATE}, {QPoint(14, 9), CellType::CRATE}});
+        const QImage with_crates = _render(board);
+        _load_cells({});
+        QCOMPARE(with_crates, _render(board));
         // The palette slot of the crate stays plain.
         QCOMPARE(with_crates.pixelColor(slot_left(2, 20), 400), TAN);
     }
@@ -352,7 +352,7 @@ private Q_SLOTS:
         set_current_cell_type(CellType::SMART_BUNNY);
 
         LevelWidget board(_no_pictures);
-        QImage expected = render(board, ratio);
+        QImage expected = _render(board, ratio);
         {
             QPainter p(&expected);
             const auto picture = [this](CellType ct) {
@@ -369,7 +369,7 @@ private Q_SLOTS:
                 p.drawPixmap(QRect(slot_left(k, c), key_area_top(c), c, c), picture(PLACEABLE_TYPES[k]), native);
         }
         LevelWidget::_load_images(_pictures);
-        const QImage actual = render(board, ratio);
+        const QImage actual = _render(board, ratio);
         QCOMPARE(actual, expected);
         // The part of a big picture beyond its top-left 20 x 20 never shows.
         for (int y = 0; y < actual.height(); ++y)
@@ -429,12 +429,12 @@ private Q_SLOTS:
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::CANDY);
         const Grid before = grid();
-        press(board, pos);
+        _press(board, pos);
         QCOMPARE(current_cell_type(), expected);
         // Never an edit, never unsaved, never a drag.
-        move(board, centre(3, 3, c));
-        move(board, centre(4, 3, c));
-        release(board, centre(4, 3, c));
+        _move(board, _centre(3, 3, c));
+        _move(board, _centre(4, 3, c));
+        _release(board, _centre(4, 3, c));
         QCOMPARE(grid(), before);
         QCOMPARE(_modified, 0);
     }
@@ -464,7 +464,7 @@ private Q_SLOTS:
         Grid expected = grid();
         if (edited_x >= 0)
             expected[edited_x][edited_y] = CellType::BRICK;
-        press(board, pos);
+        _press(board, pos);
         QCOMPARE(grid(), expected);
         QCOMPARE(_modified, edited_x >= 0 ? 1 : 0);
         QCOMPARE(current_cell_type(), CellType::BRICK);
@@ -478,7 +478,7 @@ private Q_SLOTS:
         // of a double click reaches the board as a double-click event.
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        QTest::mouseDClick(board.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre(4, 4));
+        QTest::mouseDClick(board.windowHandle(), Qt::LeftButton, Qt::NoModifier, _centre(4, 4));
         QCOMPARE(cell_at(4, 4), CellType::EMPTY);
         QCOMPARE(_modified, 2);
     }
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(counters().bunny_count, 50);
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BUNNY);
-        press(board, centre(5, 5));
+        _press(board, _centre(5, 5));
         QCOMPARE(cell_at(5, 5), CellType::EMPTY);
         QCOMPARE(_modified, 1);
     }
@@ -500,15 +500,15 @@ private Q_SLOTS:
     {
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 5));
-        drag_along_row(board, 2, 9, 5);
-        release(board, centre(9, 5));
+        _press(board, _centre(2, 5));
+        _drag_along_row(board, 2, 9, 5);
+        _release(board, _centre(9, 5));
         for (int x = 2; x <= 9; ++x)
             QCOMPARE(cell_at(x, 5), CellType::BRICK);
         QCOMPARE(count_cells(CellType::BRICK), 8);
         QCOMPARE(_modified, 8); // one press and seven painted cells
         // Released: moving on paints nothing.
-        move(board, centre(10, 5));
+        _move(board, _centre(10, 5));
         QCOMPARE(cell_at(10, 5), CellType::EMPTY);
     }
 
@@ -517,8 +517,8 @@ private Q_SLOTS:
         load_rows({QString(), QString(), QStringLiteral("   ***")});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 2));
-        drag_along_row(board, 2, 6, 2);
+        _press(board, _centre(2, 2));
+        _drag_along_row(board, 2, 6, 2);
         for (int x = 2; x <= 6; ++x)
             QCOMPARE(cell_at(x, 2), CellType::BRICK);
         QCOMPARE(_modified, 5);
@@ -531,9 +531,9 @@ private Q_SLOTS:
                    QString(), QString(), QString(), QString(), QString(), QStringLiteral("              P")});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 1));
+        _press(board, _centre(2, 1));
         QCOMPARE(cell_at(2, 1), CellType::EMPTY);
-        drag_along_row(board, 2, 13, 1);
+        _drag_along_row(board, 2, 13, 1);
         for (int x = 2; x <= 13; ++x)
             QCOMPARE(cell_at(x, 1), x == 7 ? CellType::DOOR : CellType::EMPTY);
         QCOMPARE(counters().bunny_count, 0);
@@ -545,16 +545,16 @@ private Q_SLOTS:
 
     void bear_follows_the_pointer()
     {
-        load_cells({{QPoint(5, 3), CellType::DOOR}, {QPoint(6, 3), CellType::CRATE},
+        _load_cells({{QPoint(5, 3), CellType::DOOR}, {QPoint(6, 3), CellType::CRATE},
                     {QPoint(4, 3), CellType::SCARED_BUNNY}, {QPoint(14, 10), CellType::BEAR}});
         QCOMPARE(counters().crate_count, 1);
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BEAR);
-        press(board, centre(3, 3));
+        _press(board, _centre(3, 3));
         QCOMPARE(cell_at(3, 3), CellType::BEAR);
         QCOMPARE(cell_at(14, 10), CellType::EMPTY);
-        drag_along_row(board, 3, 8, 3);
-        release(board, centre(8, 3));
+        _drag_along_row(board, 3, 8, 3);
+        _release(board, _centre(8, 3));
         QCOMPARE(count_cells(CellType::BEAR), 1);
         QCOMPARE(cell_at(8, 3), CellType::BEAR);
         QCOMPARE(cell_at(5, 3), CellType::DOOR);
@@ -568,8 +568,8 @@ private Q_SLOTS:
     {
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::DOOR);
-        press(board, centre(12, 10));
-        drag_along_row(board, 12, 16, 10);
+        _press(board, _centre(12, 10));
+        _drag_along_row(board, 12, 16, 10);
         QCOMPARE(count_cells(CellType::DOOR), 1);
         QCOMPARE(cell_at(16, 10), CellType::DOOR);
         QCOMPARE(cell_at(14, 10), CellType::BEAR);
@@ -584,8 +584,8 @@ private Q_SLOTS:
         QCOMPARE(counters().crate_count, 45);
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::CRATE);
-        press(board, centre(2, 6));
-        drag_along_row(board, 2, 11, 6);
+        _press(board, _centre(2, 6));
+        _drag_along_row(board, 2, 11, 6);
         for (int x = 2; x <= 6; ++x)
             QCOMPARE(cell_at(x, 6), CellType::CRATE);
         for (int x = 7; x <= 11; ++x)
@@ -603,10 +603,10 @@ private Q_SLOTS:
         QCOMPARE(counters().crate_count, 3);
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BUNNY);
-        press(board, centre(5, 4));
+        _press(board, _centre(5, 4));
         QCOMPARE(cell_at(5, 4), CellType::EMPTY);
         QCOMPARE(_modified, 1);
-        drag_along_row(board, 5, 10, 4);
+        _drag_along_row(board, 5, 10, 4);
         QCOMPARE(cell_at(6, 4), CellType::CRATE);
         QCOMPARE(cell_at(7, 4), CellType::CRATE);
         QCOMPARE(cell_at(8, 4), CellType::BUNNY);
@@ -621,13 +621,13 @@ private Q_SLOTS:
     {
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::LADDER);
-        press(board, centre(1, 17));
-        move(board, QPoint(-5, 500));
+        _press(board, _centre(1, 17));
+        _move(board, QPoint(-5, 500));
         QCOMPARE(cell_at(0, 18), CellType::LADDER);
-        move(board, QPoint(600, -30));
+        _move(board, QPoint(600, -30));
         QCOMPARE(cell_at(27, 0), CellType::LADDER);
         // Far off to the top left: the whole top row, on the way to (0, 0).
-        move(board, QPoint(-3000, -3000));
+        _move(board, QPoint(-3000, -3000));
         for (int x = 0; x < GRID_WIDTH; ++x)
             QCOMPARE(cell_at(x, 0), CellType::LADDER);
         QCOMPARE(cell_at(0, 1), CellType::EMPTY);
@@ -635,24 +635,24 @@ private Q_SLOTS:
 
     void second_button_on_palette_keeps_the_drag()
     {
-        load_cells({{QPoint(20, 15), CellType::CANDY}, {QPoint(10, 10), CellType::DOOR},
+        _load_cells({{QPoint(20, 15), CellType::CANDY}, {QPoint(10, 10), CellType::DOOR},
                     {QPoint(14, 10), CellType::BEAR}});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BEAR);
-        press(board, centre(3, 3));
-        press(board, QPoint(225, 405), Qt::RightButton, Qt::LeftButton);
+        _press(board, _centre(3, 3));
+        _press(board, QPoint(225, 405), Qt::RightButton, Qt::LeftButton);
         QCOMPARE(current_cell_type(), CellType::CANDY);
         const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
-        move(board, centre(4, 3), both);
-        move(board, centre(5, 3), both);
+        _move(board, _centre(4, 3), both);
+        _move(board, _centre(5, 3), both);
         QCOMPARE(count_cells(CellType::BEAR), 1);
         QCOMPARE(cell_at(5, 3), CellType::BEAR);
         QCOMPARE(cell_at(20, 15), CellType::CANDY);
         QCOMPARE(count_cells(CellType::CANDY), 1);
 
         // Releasing either button ends the drag, even with the other held.
-        release(board, centre(5, 3), Qt::RightButton, Qt::LeftButton);
-        move(board, centre(6, 3), Qt::LeftButton);
+        _release(board, _centre(5, 3), Qt::RightButton, Qt::LeftButton);
+        _move(board, _centre(6, 3), Qt::LeftButton);
         QCOMPARE(cell_at(5, 3), CellType::BEAR);
         QCOMPARE(cell_at(6, 3), CellType::EMPTY);
     }
@@ -662,12 +662,12 @@ private Q_SLOTS:
         load_rows({QString(), QString(), QStringLiteral("      *")});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 2));
-        move(board, centre(3, 2));
+        _press(board, _centre(2, 2));
+        _move(board, _centre(3, 2));
         // A press on a brick toggles it away; the drag now erases.
-        press(board, centre(6, 2), Qt::RightButton, Qt::LeftButton);
+        _press(board, _centre(6, 2), Qt::RightButton, Qt::LeftButton);
         QCOMPARE(cell_at(6, 2), CellType::EMPTY);
-        move(board, centre(3, 2), Qt::LeftButton | Qt::RightButton);
+        _move(board, _centre(3, 2), Qt::LeftButton | Qt::RightButton);
         QCOMPARE(cell_at(3, 2), CellType::EMPTY);
         QCOMPARE(cell_at(2, 2), CellType::BRICK);
     }
@@ -676,10 +676,10 @@ private Q_SLOTS:
     {
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(8, 10));
-        press(board, centre(10, 10), Qt::RightButton, Qt::LeftButton);
+        _press(board, _centre(8, 10));
+        _press(board, _centre(10, 10), Qt::RightButton, Qt::LeftButton);
         QCOMPARE(cell_at(10, 10), CellType::DOOR);
-        move(board, centre(8, 11), Qt::LeftButton | Qt::RightButton);
+        _move(board, _centre(8, 11), Qt::LeftButton | Qt::RightButton);
         QCOMPARE(cell_at(8, 11), CellType::BRICK);
         QCOMPARE(_modified, 2);
     }
@@ -690,9 +690,9 @@ private Q_SLOTS:
         // last one visited, so it is not painted again.
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(9, 10));
-        move(board, centre(10, 10));
-        move(board, centre(9, 10));
+        _press(board, _centre(9, 10));
+        _move(board, _centre(10, 10));
+        _move(board, _centre(9, 10));
         QCOMPARE(_modified, 1);
     }
 
@@ -755,7 +755,7 @@ private Q_SLOTS:
         load_rows(before);
         LevelWidget board(_pictures);
         set_current_cell_type(selected);
-        drag_through(board, cells);
+        _drag_through(board, cells);
         QCOMPARE(QString::fromUtf8(_encode_level()), level_text(after));
         const Counters counted = count_objects(grid());
         QCOMPARE(counters().bunny_count, counted.bunny_count);
@@ -779,7 +779,7 @@ private Q_SLOTS:
         });
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BEAR);
-        drag_through(board, {{2, 3}, {6, 3}, {4, 5}});
+        _drag_through(board, {{2, 3}, {6, 3}, {4, 5}});
         QCOMPARE(bears, (QList<QPoint>{{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {5, 4}, {4, 5}}));
     }
 
@@ -807,10 +807,10 @@ private Q_SLOTS:
         QCOMPARE(board.maximumSize(), QSize(0, 0));
         set_current_cell_type(CellType::BRICK);
         const Grid before = grid();
-        press(board, QPoint(15, 405));
-        press(board, centre(2, 2));
-        move(board, centre(3, 2));
-        release(board, centre(3, 2));
+        _press(board, QPoint(15, 405));
+        _press(board, _centre(2, 2));
+        _move(board, _centre(3, 2));
+        _release(board, _centre(3, 2));
         QCOMPARE(grid(), before);
         QCOMPARE(current_cell_type(), CellType::BRICK);
         QCOMPARE(_modified, 0);
@@ -822,7 +822,7 @@ private Q_SLOTS:
         LevelWidget board(_pictures);
         QCOMPARE(board.size(), QSize(2744, 2156));
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(27, 18, 98));
+        _press(board, _centre(27, 18, 98));
         QCOMPARE(cell_at(27, 18), CellType::BRICK);
     }
 
@@ -839,14 +839,14 @@ private Q_SLOTS:
     {
         QFETCH(int, stored);
         LevelWidget board(_pictures);
-        const QImage at_20 = render(board);
+        const QImage at_20 = _render(board);
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(2, 2));
+        _press(board, _centre(2, 2));
         prefs::set_cell_size(stored);
-        move(board, centre(5, 2));
-        press(board, centre(7, 7), Qt::RightButton, Qt::LeftButton);
-        release(board, centre(7, 7));
-        press(board, QPoint(225, 405));
+        _move(board, _centre(5, 2));
+        _press(board, _centre(7, 7), Qt::RightButton, Qt::LeftButton);
+        _release(board, _centre(7, 7));
+        _press(board, QPoint(225, 405));
         QCOMPARE(board.size(), QSize(560, 440));
         for (int x = 2; x <= 5; ++x)
             QCOMPARE(cell_at(x, 2), CellType::BRICK);
@@ -855,7 +855,7 @@ private Q_SLOTS:
         QCOMPARE(current_cell_type(), CellType::CANDY);
         init_grid();
         set_current_cell_type(CellType::BAR);
-        QCOMPARE(render(board), at_20);
+        QCOMPARE(_render(board), at_20);
     }
 
     // ---- the window ----
@@ -872,7 +872,7 @@ private Q_SLOTS:
         MainWindow b(std::move(dialogs), 0);
         LevelWidget &board_a = *a.level_widget();
         LevelWidget &board_b = *b.level_widget();
-        const QImage b_before = render(board_b);
+        const QImage b_before = _render(board_b);
 
         QVERIFY(trigger_menu_item(a, QStringLiteral("Toggle Editor Size")));
         QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
@@ -884,14 +884,14 @@ private Q_SLOTS:
         QCOMPARE(board_a.cell_size(), BIG_CELL_SIZE);
         QCOMPARE(board_b.cell_size(), DEFAULT_CELL_SIZE);
         QCOMPARE(board_b.size(), QSize(560, 440));
-        QCOMPARE(render(board_b), b_before);
+        QCOMPARE(_render(board_b), b_before);
         set_current_cell_type(CellType::BRICK);
-        press(board_b, centre(3, 3));
-        move(board_b, centre(5, 3));
-        release(board_b, centre(5, 3));
-        press(board_b, QPoint(225, 405));
+        _press(board_b, _centre(3, 3));
+        _move(board_b, _centre(5, 3));
+        _release(board_b, _centre(5, 3));
+        _press(board_b, QPoint(225, 405));
         QCOMPARE(current_cell_type(), CellType::CANDY);
-        press(board_a, centre(6, 6, BIG_CELL_SIZE));
+        _press(board_a, _centre(6, 6, BIG_CELL_SIZE));
         QCOMPARE(cell_at(6, 6), CellType::CANDY);
         for (int x = 3; x <= 5; ++x)
             QCOMPARE(cell_at(x, 3), CellType::BRICK);
@@ -919,9 +919,9 @@ private Q_SLOTS:
         QCOMPARE(board.cell_size(), DEFAULT_CELL_SIZE);
         QCOMPARE(board.size(), QSize(560, 440));
         set_current_cell_type(CellType::BRICK);
-        press(board, centre(3, 3));
+        _press(board, _centre(3, 3));
         QCOMPARE(cell_at(3, 3), CellType::BRICK);
-        QCOMPARE(render(board).pixelColor(3, 190), RED);
+        QCOMPARE(_render(board).pixelColor(3, 190), RED);
     }
 
     void window_unsaved_after_edit_only()
@@ -930,13 +930,13 @@ private Q_SLOTS:
         LevelWidget *board = window.level_widget();
         QVERIFY(board);
         QVERIFY(window.is_saved());
-        press(*board, QPoint(225, 405));
-        release(*board, QPoint(225, 405));
+        _press(*board, QPoint(225, 405));
+        _release(*board, QPoint(225, 405));
         QCOMPARE(current_cell_type(), CellType::CANDY);
         QVERIFY(window.is_saved());
-        press(*board, QPoint(205, 205)); // the door
+        _press(*board, QPoint(205, 205)); // the door
         QVERIFY(window.is_saved());
-        press(*board, centre(3, 3));
+        _press(*board, _centre(3, 3));
         QCOMPARE(cell_at(3, 3), CellType::CANDY);
         QVERIFY(!window.is_saved());
     }
@@ -947,8 +947,8 @@ private Q_SLOTS:
         LevelWidget *board = window.level_widget();
         set_current_cell_type(CellType::BRICK);
         // A press on the bear neither edits nor starts a drag to follow.
-        press(*board, centre(14, 10));
-        move(*board, centre(15, 10));
+        _press(*board, _centre(14, 10));
+        _move(*board, _centre(15, 10));
         QVERIFY(window.is_saved());
         QCOMPARE(cell_at(15, 10), CellType::EMPTY);
     }

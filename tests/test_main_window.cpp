@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace ow;
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT

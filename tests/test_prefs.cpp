@@ -9,23 +9,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ow;
+
 class TestPrefs : public QObject
 {
     Q_OBJECT
 private:
     QTemporaryDir _dir;
 
-    QString file(const QString &name) const { return QDir::cleanPath(_dir.filePath(name)); }
+    QString _file(const QString &name) const { return QDir::cleanPath(_dir.filePath(name)); }
     // The form the recent list stores and returns: with the platform's own separators.
-    QString recorded(const QString &name) const { return QDir::toNativeSeparators(file(name)); }
+    QString _recorded(const QString &name) const { return QDir::toNativeSeparators(_file(name)); }
 
-    void touch(const QString &name) const
+    void _touch(const QString &name) const
     {
-        QFile f(file(name));
+        QFile f(_file(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
 
-    QStringList recent_keys() const
+    QStringList _recent_keys() const
     {
         QStringList keys = prefs::get_keys();
         keys.removeIf([](const QString &k) { return !k.startsWith(QLatin1String("RecentFile2")); });
@@ -103,71 +105,71 @@ private Q_SLOTS:
 
     void recording_again_moves_to_top()
     {
-        touch(QStringLiteral("a"));
-        touch(QStringLiteral("b"));
-        prefs::add_to_recent(file(QStringLiteral("a")));
-        prefs::add_to_recent(file(QStringLiteral("b")));
-        prefs::add_to_recent(file(QStringLiteral("a")));
+        _touch(QStringLiteral("a"));
+        _touch(QStringLiteral("b"));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        prefs::add_to_recent(_file(QStringLiteral("b")));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
         QCOMPARE(prefs::get_recent_files(),
-                 (QStringList{recorded(QStringLiteral("a")), recorded(QStringLiteral("b"))}));
-        QCOMPARE(recent_keys(), (QStringList{QStringLiteral("RecentFile22"), QStringLiteral("RecentFile23")}));
+                 (QStringList{_recorded(QStringLiteral("a")), _recorded(QStringLiteral("b"))}));
+        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile22"), QStringLiteral("RecentFile23")}));
     }
 
     void relative_and_absolute_names_are_one_entry()
     {
-        touch(QStringLiteral("level.txt"));
+        _touch(QStringLiteral("level.txt"));
         const QString saved_cwd = QDir::currentPath();
         QDir::setCurrent(_dir.path());
         prefs::add_to_recent(QStringLiteral("./sub/../level.txt"));
-        prefs::add_to_recent(file(QStringLiteral("level.txt")));
+        prefs::add_to_recent(_file(QStringLiteral("level.txt")));
         prefs::add_to_recent(QStringLiteral("level.txt"));
         QDir::setCurrent(saved_cwd);
-        QCOMPARE(prefs::get_recent_files(), QStringList{recorded(QStringLiteral("level.txt"))});
-        QCOMPARE(recent_keys(), QStringList{QStringLiteral("RecentFile23")});
+        QCOMPARE(prefs::get_recent_files(), QStringList{_recorded(QStringLiteral("level.txt"))});
+        QCOMPARE(_recent_keys(), QStringList{QStringLiteral("RecentFile23")});
     }
 
     void clearing_restarts_numbering()
     {
-        touch(QStringLiteral("a"));
-        prefs::add_to_recent(file(QStringLiteral("a")));
-        prefs::add_to_recent(file(QStringLiteral("b")));
+        _touch(QStringLiteral("a"));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        prefs::add_to_recent(_file(QStringLiteral("b")));
         prefs::clear_recent();
-        QVERIFY(recent_keys().isEmpty());
-        prefs::add_to_recent(file(QStringLiteral("a")));
-        QCOMPARE(recent_keys(), QStringList{QStringLiteral("RecentFile21")});
+        QVERIFY(_recent_keys().isEmpty());
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        QCOMPARE(_recent_keys(), QStringList{QStringLiteral("RecentFile21")});
     }
 
     void missing_files_hidden_until_they_return()
     {
-        touch(QStringLiteral("a"));
-        touch(QStringLiteral("gone"));
-        prefs::add_to_recent(file(QStringLiteral("gone")));
-        prefs::add_to_recent(file(QStringLiteral("a")));
-        QVERIFY(QFile::remove(file(QStringLiteral("gone"))));
-        QCOMPARE(prefs::get_recent_files(), QStringList{recorded(QStringLiteral("a"))});
-        touch(QStringLiteral("gone"));
+        _touch(QStringLiteral("a"));
+        _touch(QStringLiteral("gone"));
+        prefs::add_to_recent(_file(QStringLiteral("gone")));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        QVERIFY(QFile::remove(_file(QStringLiteral("gone"))));
+        QCOMPARE(prefs::get_recent_files(), QStringList{_recorded(QStringLiteral("a"))});
+        _touch(QStringLiteral("gone"));
         QCOMPARE(prefs::get_recent_files(),
-                 (QStringList{recorded(QStringLiteral("a")), recorded(QStringLiteral("gone"))}));
+                 (QStringList{_recorded(QStringLiteral("a")), _recorded(QStringLiteral("gone"))}));
     }
 
     void non_numeric_suffixes()
     {
-        touch(QStringLiteral("a"));
-        touch(QStringLiteral("odd"));
-        prefs::set_string(QStringLiteral("RecentFile2x"), file(QStringLiteral("odd")));
-        prefs::set_string(QStringLiteral("RecentFile2"), file(QStringLiteral("odd")));
-        prefs::set_string(QStringLiteral("RecentFile29junk"), file(QStringLiteral("a")));
+        _touch(QStringLiteral("a"));
+        _touch(QStringLiteral("odd"));
+        prefs::set_string(QStringLiteral("RecentFile2x"), _file(QStringLiteral("odd")));
+        prefs::set_string(QStringLiteral("RecentFile2"), _file(QStringLiteral("odd")));
+        prefs::set_string(QStringLiteral("RecentFile29junk"), _file(QStringLiteral("a")));
         QVERIFY(prefs::get_recent_files().isEmpty());
 
-        prefs::add_to_recent(file(QStringLiteral("a"))); // removes RecentFile29junk, numbering starts at 1
-        QCOMPARE(recent_keys(), (QStringList{QStringLiteral("RecentFile2"), QStringLiteral("RecentFile21"),
+        prefs::add_to_recent(_file(QStringLiteral("a"))); // removes RecentFile29junk, numbering starts at 1
+        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile2"), QStringLiteral("RecentFile21"),
                                              QStringLiteral("RecentFile2x")}));
-        prefs::add_to_recent(file(QStringLiteral("odd"))); // removes both odd keys
-        QCOMPARE(recent_keys(), (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22")}));
+        prefs::add_to_recent(_file(QStringLiteral("odd"))); // removes both odd keys
+        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22")}));
 
-        prefs::set_string(QStringLiteral("RecentFile2zz"), file(QStringLiteral("a")));
+        prefs::set_string(QStringLiteral("RecentFile2zz"), _file(QStringLiteral("a")));
         prefs::clear_recent();
-        QVERIFY(recent_keys().isEmpty());
+        QVERIFY(_recent_keys().isEmpty());
     }
 
     // Windows file names ignore letter case and take either separator, so there
@@ -178,31 +180,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("name_as_recorded");
         QTest::addColumn<int>("entries_elsewhere");
-        const QString path = file(QStringLiteral("Level.txt"));
+        const QString path = _file(QStringLiteral("Level.txt"));
         QString backslashed = path;
         backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
         QTest::newRow("same spelling") << path << "Level.txt" << 1;
         QTest::newRow("backslashes") << backslashed << "Level.txt" << 2;
-        QTest::newRow("other letter case") << file(QStringLiteral("LEVEL.TXT")) << "LEVEL.TXT" << 2;
+        QTest::newRow("other letter case") << _file(QStringLiteral("LEVEL.TXT")) << "LEVEL.TXT" << 2;
         QTest::newRow("both") << backslashed.toLower() << "level.txt" << 2;
     }
 
     void spellings_of_one_file()
     {
         QFETCH(QString, second);
-        touch(QStringLiteral("Level.txt"));
-        prefs::add_to_recent(file(QStringLiteral("Level.txt")));
+        _touch(QStringLiteral("Level.txt"));
+        prefs::add_to_recent(_file(QStringLiteral("Level.txt")));
         prefs::add_to_recent(second);
 #ifdef Q_OS_WIN
-        QCOMPARE(recent_keys(), QStringList{QStringLiteral("RecentFile22")});
+        QCOMPARE(_recent_keys(), QStringList{QStringLiteral("RecentFile22")});
         const QStringList listed = prefs::get_recent_files();
         QCOMPARE(listed.size(), 1);
         QVERIFY2(!listed[0].contains(QLatin1Char('/')), qPrintable(listed[0]));
         QFETCH(QString, name_as_recorded);
         QVERIFY2(listed[0].endsWith(QLatin1Char('\\') + name_as_recorded), qPrintable(listed[0]));
 #else
-        QTEST(int(recent_keys().size()), "entries_elsewhere");
-        QCOMPARE(prefs::get_recent_files().value(0), file(QStringLiteral("Level.txt")));
+        QTEST(int(_recent_keys().size()), "entries_elsewhere");
+        QCOMPARE(prefs::get_recent_files().value(0), _file(QStringLiteral("Level.txt")));
 #endif
     }
 
@@ -247,29 +249,29 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         QFETCH(QStringList, stored);
         for (const char *name : {"a", "b", "c", "d"})
-            touch(QString::fromLatin1(name));
+            _touch(QString::fromLatin1(name));
         for (const QString &pair : planted)
             prefs::set_string(pair.section(QLatin1Char('='), 0, 0),
-                              QDir::toNativeSeparators(file(pair.section(QLatin1Char('='), 1))));
+                              QDir::toNativeSeparators(_file(pair.section(QLatin1Char('='), 1))));
 
-        prefs::add_to_recent(file(recorded));
+        prefs::add_to_recent(_file(recorded));
         QStringList listed_files;
         for (const QString &name : listed)
-            listed_files << QDir::toNativeSeparators(file(name)); // Windows lists backslashes
+            listed_files << QDir::toNativeSeparators(_file(name)); // Windows lists backslashes
         QCOMPARE(prefs::get_recent_files(), listed_files);
         QStringList stored_pairs;
-        for (const QString &key : recent_keys())
+        for (const QString &key : _recent_keys())
             stored_pairs << key + QLatin1Char('=') + QFileInfo(prefs::get_string(key)).fileName();
         QCOMPARE(stored_pairs, stored);
     }
 
     void closing_writes_back_and_forgets_the_store()
     {
-        touch(QStringLiteral("a"));
+        _touch(QStringLiteral("a"));
         prefs::set_cell_size(40);
         prefs::close();
         QCOMPARE(prefs::get_cell_size(), 20);
-        prefs::add_to_recent(file(QStringLiteral("a")));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
         QVERIFY(prefs::get_keys().isEmpty());
         QSettings reread(_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         QCOMPARE(reread.value(QStringLiteral("editor-size")).toString(), QStringLiteral("40"));

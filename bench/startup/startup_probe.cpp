@@ -29,14 +29,14 @@ extern char **environ;
 
 namespace {
 
-double now_ms()
+double _now_ms()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-std::string window_name(xcb_connection_t *x, xcb_window_t window)
+std::string _window_name(xcb_connection_t *x, xcb_window_t window)
 {
     const auto cookie = xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(x, cookie, nullptr);
@@ -50,15 +50,15 @@ std::string window_name(xcb_connection_t *x, xcb_window_t window)
 }
 
 // Waits for a MapNotify of a top-level window with the given title.
-bool wait_for_window(xcb_connection_t *x, const std::string &title, double deadline)
+bool _wait_for_window(xcb_connection_t *x, const std::string &title, double deadline)
 {
     const int fd = xcb_get_file_descriptor(x);
-    while (now_ms() < deadline) {
+    while (_now_ms() < deadline) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
             const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
             const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
             std::free(event);
-            if (mapped && window_name(x, window) == title)
+            if (mapped && _window_name(x, window) == title)
                 return true;
         }
         pollfd p{fd, POLLIN, 0};
@@ -68,7 +68,7 @@ bool wait_for_window(xcb_connection_t *x, const std::string &title, double deadl
 }
 
 // One GET of the level; true on a 200.
-bool level_served(int port)
+bool _level_served(int port)
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -86,7 +86,7 @@ bool level_served(int port)
     return ok;
 }
 
-long resident_kib(pid_t pid)
+long _resident_kib(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    const double t0 = now_ms();
+    const double t0 = _now_ms();
     // The program's own output would mix with the figures.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -128,24 +128,24 @@ int main(int argc, char *argv[])
         return 2;
 
     const double deadline = t0 + 10000;
-    if (!wait_for_window(x, title, deadline)) {
+    if (!_wait_for_window(x, title, deadline)) {
         kill(pid, SIGKILL);
         return 1;
     }
-    const double shown = now_ms() - t0;
+    const double shown = _now_ms() - t0;
     double ready = shown;
     if (port > 0) {
-        while (!level_served(port)) {
-            if (now_ms() > deadline) {
+        while (!_level_served(port)) {
+            if (_now_ms() > deadline) {
                 kill(pid, SIGKILL);
                 return 1;
             }
             usleep(1000);
         }
-        ready = now_ms() - t0;
+        ready = _now_ms() - t0;
     }
     sleep(1);
-    const long rss = resident_kib(pid);
+    const long rss = _resident_kib(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(x);

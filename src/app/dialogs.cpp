@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
+namespace ow {
+
 QMessageBox::StandardButton QtDialogs::message_box(QWidget *parent, const MessageBoxRequest &request)
 {
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
@@ -30,3 +32,5 @@ std::optional<QString> QtDialogs::item(QWidget *parent, const ItemDialogRequest 
         return std::nullopt;
     return chosen;
 }
+
+} // namespace ow

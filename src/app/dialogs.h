@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace ow {
+
 struct MessageBoxRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
@@ -56,3 +58,5 @@ public:
     QString save_file_name(QWidget *parent, const FileDialogRequest &request) override;
     std::optional<QString> item(QWidget *parent, const ItemDialogRequest &request) override;
 };
+
+} // namespace ow

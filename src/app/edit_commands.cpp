@@ -8,11 +8,13 @@
 #include "level_widget.h"
 #include "prefs.h"
 
+namespace ow {
+
 void MainWindow::_action_toggle_size()
 {
     // Any size other than the default, including one this editor never
     // writes, goes back to the default.
-    const int size = prefs::get_cell_size() == ow::DEFAULT_CELL_SIZE ? ow::BIG_CELL_SIZE : ow::DEFAULT_CELL_SIZE;
+    const int size = prefs::get_cell_size() == DEFAULT_CELL_SIZE ? BIG_CELL_SIZE : DEFAULT_CELL_SIZE;
     // Stored for the next start; the board itself keeps the size it is given
     // here, whatever the store says later.
     prefs::set_cell_size(size);
@@ -23,35 +25,37 @@ void MainWindow::_action_toggle_size()
 
 void MainWindow::_action_clear()
 {
-    ow::init_grid();
+    init_grid();
     _saved = false;
     _level_widget->update();
 }
 
-void MainWindow::_clear_with(ow::CellType cell_type)
+void MainWindow::_clear_with(CellType cell_type)
 {
     // One operation, so the level server never serves a half-filled level.
-    ow::fill_level(cell_type);
+    fill_level(cell_type);
     _saved = false;
     _level_widget->update();
 }
 
 void MainWindow::_action_clear_blocks()
 {
-    _clear_with(ow::CellType::BRICK);
+    _clear_with(CellType::BRICK);
 }
 
 void MainWindow::_action_clear_solid_blocks()
 {
-    _clear_with(ow::CellType::SOLID_BRICK);
+    _clear_with(CellType::SOLID_BRICK);
 }
 
 void MainWindow::_action_clear_ladders()
 {
-    _clear_with(ow::CellType::LADDER);
+    _clear_with(CellType::LADDER);
 }
 
 void MainWindow::_action_clear_bars()
 {
-    _clear_with(ow::CellType::BAR);
+    _clear_with(CellType::BAR);
 }
+
+} // namespace ow

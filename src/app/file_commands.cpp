@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace ow {
+
 namespace {
 
 const QString FILE_FILTER = QStringLiteral("All Files (*)");
@@ -19,7 +21,7 @@ const QString UNSAVED_CHANGES = QStringLiteral("Unsaved changes");
 const QString UNSAVED_OPEN_QUESTION =
     QStringLiteral("You have not saved all changes to your level.  Do you still want to open another level?");
 
-bool is_separator(QChar ch)
+bool _is_separator(QChar ch)
 {
 #ifdef Q_OS_WIN
     return ch == QLatin1Char('/') || ch == QLatin1Char('\\');
@@ -32,18 +34,18 @@ bool is_separator(QChar ch)
 // returned it: the user should find the folder as they left it, so nothing
 // is cleaned up or made absolute. The separators before the last component go
 // too, unless they are all there is (the root).
-QString folder_of(const QString &path)
+QString _folder_of(const QString &path)
 {
     qsizetype end = path.size();
-    while (end > 0 && !is_separator(path[end - 1]))
+    while (end > 0 && !_is_separator(path[end - 1]))
         --end;
     qsizetype head = end;
-    while (head > 0 && is_separator(path[head - 1]))
+    while (head > 0 && _is_separator(path[head - 1]))
         --head;
     return path.left(head > 0 ? head : end);
 }
 
-MessageBoxRequest error_box(const QString &text)
+MessageBoxRequest _error_box(const QString &text)
 {
     return {QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok, QMessageBox::NoButton};
 }
@@ -61,20 +63,20 @@ void MainWindow::_action_open()
     if (path.isEmpty())
         return;
     // Stored before reading, so the next dialog starts here even if this open fails.
-    prefs::set_chooser_dir(folder_of(path));
+    prefs::set_chooser_dir(_folder_of(path));
     _open_file(path);
 }
 
 void MainWindow::_open_file(const QString &path)
 {
     QString error;
-    const std::optional<QString> text = ow::read_level_file(path, &error);
+    const std::optional<QString> text = read_level_file(path, &error);
     if (!text) {
         // Nothing has been touched yet: level, recent list and flag stay as they were.
-        _show_message(error_box(QStringLiteral("The file could not be opened for reading: ") + error));
+        _show_message(_error_box(QStringLiteral("The file could not be opened for reading: ") + error));
         return;
     }
-    ow::_decode_level(*text);
+    _decode_level(*text);
     prefs::add_to_recent(path);
     _saved = true;
     _level_widget->update();
@@ -116,9 +118,9 @@ void MainWindow::_action_save_as()
         this, {QStringLiteral("Save level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
     if (path.isEmpty())
         return;
-    prefs::set_chooser_dir(folder_of(path));
+    prefs::set_chooser_dir(_folder_of(path));
     // A link that leads round in a loop counts too: what it hides cannot be known.
-    if (ow::level_file_exists(path)) {
+    if (level_file_exists(path)) {
         const auto answer = _show_message({
             QMessageBox::Question,
             QStringLiteral("Save over existing file?"),
@@ -136,10 +138,12 @@ void MainWindow::_action_save_as()
 void MainWindow::_save_to_file(const QString &path)
 {
     QString error;
-    if (!ow::write_level_file(path, ow::_encode_level(), &error)) {
-        _show_message(error_box(QStringLiteral("The file could not be saved: ") + error));
+    if (!write_level_file(path, _encode_level(), &error)) {
+        _show_message(_error_box(QStringLiteral("The file could not be saved: ") + error));
         return;
     }
     prefs::add_to_recent(path);
     _saved = true;
 }
+
+} // namespace ow

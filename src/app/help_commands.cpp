@@ -6,9 +6,11 @@
 #include "level_server.h"
 #include "level_verifier.h"
 
+namespace ow {
+
 void MainWindow::_action_verify()
 {
-    _show_information(QStringLiteral("Verify Level"), ow::_verify_level());
+    _show_information(QStringLiteral("Verify Level"), _verify_level());
 }
 
 void MainWindow::_action_about()
@@ -24,7 +26,7 @@ void MainWindow::_action_test()
     _show_information(QStringLiteral("Testing Help"),
                       QStringLiteral("Run the Ostrawick Level Tester app on your Roku.\n"
                                      "In the app, set the IP address to: ")
-                          + ow::_get_local_ip());
+                          + _get_local_ip());
 }
 
 void MainWindow::_action_tips()
@@ -38,3 +40,5 @@ void MainWindow::_action_tips()
                                      "\tScaredy bunnies have red feet.\n"
                                      "\tSmart bunnies have blue feet.\n"));
 }
+
+} // namespace ow

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+namespace ow {
+
 // Reached through the Objective-C runtime so the program needs no
 // Objective-C++ sources; any failure simply leaves the help menu alone.
 void clear_mac_help_menu()
@@ -25,3 +27,5 @@ void clear_mac_help_menu()
     if (app)
         reinterpret_cast<SendPointer>(send)(app, register_name("setHelpMenu:"), nullptr);
 }
+
+} // namespace ow

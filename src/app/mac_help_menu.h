@@ -4,8 +4,12 @@
 
 #include <QtGlobal>
 
+namespace ow {
+
 #ifdef Q_OS_MACOS
 void clear_mac_help_menu();
 #else
 inline void clear_mac_help_menu() {}
 #endif
+
+} // namespace ow

@@ -9,7 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    prefs::init();
+    ow::prefs::init();
     ow::init_grid();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrawick Level Editor"));
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     for (const int size : {48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/razirava-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    MainWindow window;
+    ow::MainWindow window;
     window.show();
     return QApplication::exec();
 }

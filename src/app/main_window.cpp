@@ -13,22 +13,24 @@
 #include <cstdio>
 #include <functional>
 
+namespace ow {
+
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
     : _dialogs(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
 {
     setWindowTitle(QStringLiteral("Ostrawick Level Editor"));
-    ow::init_grid();
+    init_grid();
     _level_widget = new LevelWidget(_get_images_dir());
-    ow::set_on_modified([this] { _mark_modified(); });
+    set_on_modified([this] { _mark_modified(); });
     setCentralWidget(_level_widget);
     _build_menus();
     clear_mac_help_menu();
 
-    _http_server = ow::_start_server(server_port);
-    const QByteArray ip = ow::_get_local_ip().toUtf8();
+    _http_server = _start_server(server_port);
+    const QByteArray ip = _get_local_ip().toUtf8();
     std::printf("Current IP address : %s\n", ip.constData());
-    std::printf("Ostrawick Level : http://%s:%u%s\n", ip.constData(), unsigned{ow::LEVEL_SERVER_PORT},
-                ow::LEVEL_PATH);
+    std::printf("Ostrawick Level : http://%s:%u%s\n", ip.constData(), unsigned{LEVEL_SERVER_PORT},
+                LEVEL_PATH);
     std::fflush(stdout);
 
     adjustSize();
@@ -37,7 +39,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
 MainWindow::~MainWindow()
 {
     // The hook points at this window; nothing may call it once we are gone.
-    ow::set_on_modified(nullptr);
+    set_on_modified(nullptr);
     if (_http_server)
         _http_server->shutdown();
 }
@@ -128,3 +130,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
 }
+
+} // namespace ow

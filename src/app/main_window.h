@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace ow {
+
 class LevelWidget;
 
 class MainWindow : public QMainWindow
@@ -21,12 +23,12 @@ public:
     // Tests hand in their own dialogs and a free port (0); the program uses
     // Qt's dialogs and the port the tester app expects.
     explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr,
-                        quint16 server_port = ow::LEVEL_SERVER_PORT);
+                        quint16 server_port = LEVEL_SERVER_PORT);
     ~MainWindow() override;
 
     bool is_saved() const { return _saved; }
     LevelWidget *level_widget() const { return _level_widget; }
-    ow::LevelServer *http_server() const { return _http_server.get(); }
+    LevelServer *http_server() const { return _http_server.get(); }
 
     static QString _get_images_dir();
 
@@ -53,7 +55,7 @@ private:
     // Edit menu
     void _action_toggle_size();
     void _action_clear();
-    void _clear_with(ow::CellType cell_type);
+    void _clear_with(CellType cell_type);
     void _action_clear_blocks();
     void _action_clear_solid_blocks();
     void _action_clear_ladders();
@@ -67,6 +69,8 @@ private:
 
     std::unique_ptr<Dialogs> _dialogs;
     bool _saved = true;
-    std::unique_ptr<ow::LevelServer> _http_server;
+    std::unique_ptr<LevelServer> _http_server;
     LevelWidget *_level_widget = nullptr; // owned as the central widget
 };
+
+} // namespace ow

@@ -7,12 +7,12 @@ namespace ow {
 namespace {
 // Both halvings round down before use, so that at odd c the slots keep a
 // whole-pixel pitch (3c/2 is 37 at c = 25, not 37.5).
-int half(int c)
+int _half(int c)
 {
     return c / 2;
 }
 
-int slot_pitch(int c)
+int _slot_pitch(int c)
 {
     return 3 * c / 2;
 }
@@ -56,7 +56,7 @@ int key_area_top(int c)
 
 int slot_left(int k, int c)
 {
-    return half(c) + k * slot_pitch(c);
+    return _half(c) + k * _slot_pitch(c);
 }
 
 PressTarget press_target(int py, int c)
@@ -72,10 +72,10 @@ PressTarget press_target(int py, int c)
 
 int palette_slot_at(int px, int c)
 {
-    const int kx = px - half(c);
+    const int kx = px - _half(c);
     if (kx < 0)
         return -1;
-    const int k = kx / slot_pitch(c);
+    const int k = kx / _slot_pitch(c);
     return k < PALETTE_SLOTS ? k : -1;
 }
 

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace ow {
+
 namespace {
 const QColor GRID_BLUE(83, 157, 208);
 const QColor LINE_BLACK(0, 0, 0);
@@ -26,14 +28,14 @@ LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
     set_cell_size(prefs::get_cell_size());
     setFocusPolicy(Qt::StrongFocus);
     _drag_enabled = false;
-    _drag_type = ow::CellType::EMPTY;
+    _drag_type = CellType::EMPTY;
     _last_x = 0;
     _last_y = 0;
 }
 
 void LevelWidget::_load_images(const QString &images_dir)
 {
-    ow::load_tile_pixmaps(images_dir);
+    load_tile_pixmaps(images_dir);
 }
 
 void LevelWidget::set_cell_size(int c)
@@ -41,7 +43,7 @@ void LevelWidget::set_cell_size(int c)
     _cell_size = c;
     // An unusable size gives 0 x 0: no paint and no mouse input reach the
     // board until Toggle Editor Size gives it a real one.
-    const QSize size = ow::board_size(c);
+    const QSize size = board_size(c);
     setMinimumSize(size);
     setFixedSize(size);
 }
@@ -50,17 +52,15 @@ void LevelWidget::paintEvent(QPaintEvent *)
 {
     if (_first_paint) {
         _first_paint = false;
-        if (!ow::has_grid())
-            ow::init_grid();
+        if (!has_grid())
+            init_grid();
     }
     // Checked again although an unusable size leaves the board 0 x 0: a
     // paint must never divide by it or draw a board of that size.
     const int c = _cell_size;
-    if (!ow::is_usable_cell_size(c))
+    if (!is_usable_cell_size(c))
         return;
 
-    using ow::GRID_HEIGHT;
-    using ow::GRID_WIDTH;
     const int width = GRID_WIDTH * c;
     const int height = GRID_HEIGHT * c;
 
@@ -86,12 +86,12 @@ void LevelWidget::paintEvent(QPaintEvent *)
         p.drawLine(mid_x + d, 0, mid_x + d, height);
 
     // After the lines and the cross, which show through transparent pixels.
-    const ow::Grid &grid = ow::grid();
+    const Grid &level = grid();
     for (int y = 0; y < GRID_HEIGHT; ++y)
         for (int x = 0; x < GRID_WIDTH; ++x) {
-            const ow::CellType ct = grid[x][y];
-            if (ct != ow::CellType::EMPTY)
-                ow::draw_tile(p, ct, x * c, y * c, c);
+            const CellType ct = level[x][y];
+            if (ct != CellType::EMPTY)
+                draw_tile(p, ct, x * c, y * c, c);
         }
 
     _paint_key_area(p, c);
@@ -99,14 +99,14 @@ void LevelWidget::paintEvent(QPaintEvent *)
 
 void LevelWidget::_paint_key_area(QPainter &p, int cell)
 {
-    const int top = ow::key_area_top(cell);
-    p.fillRect(0, top, ow::GRID_WIDTH * cell, 2 * cell, KEY_TAN);
+    const int top = key_area_top(cell);
+    p.fillRect(0, top, GRID_WIDTH * cell, 2 * cell, KEY_TAN);
     p.setPen(LINE_BLACK);
-    const ow::CellType selected = ow::current_cell_type();
-    for (int k = 0; k < ow::PALETTE_SLOTS; ++k) {
-        const ow::CellType ct = ow::PLACEABLE_TYPES[k];
-        const int sx = ow::slot_left(k, cell);
-        ow::draw_tile(p, ct, sx, top, cell);
+    const CellType selected = current_cell_type();
+    for (int k = 0; k < PALETTE_SLOTS; ++k) {
+        const CellType ct = PLACEABLE_TYPES[k];
+        const int sx = slot_left(k, cell);
+        draw_tile(p, ct, sx, top, cell);
         if (ct == selected) {
             p.setPen(LINE_BLACK);
             // The default brush is none, so only the outline is drawn.
@@ -120,38 +120,38 @@ void LevelWidget::mousePressEvent(QMouseEvent *event)
 {
     // Any button: the board does not tell them apart.
     const int c = _cell_size;
-    if (!ow::is_usable_cell_size(c))
+    if (!is_usable_cell_size(c))
         return;
     const QPoint pos = event->position().toPoint();
 
-    switch (ow::press_target(pos.y(), c)) {
-    case ow::PressTarget::PALETTE: {
+    switch (press_target(pos.y(), c)) {
+    case PressTarget::PALETTE: {
         // Selection only: no edit, no hook, and a drag under way goes on
         // with its own type.
-        const int k = ow::palette_slot_at(pos.x(), c);
+        const int k = palette_slot_at(pos.x(), c);
         if (k >= 0) {
-            ow::set_current_cell_type(ow::PLACEABLE_TYPES[k]);
+            set_current_cell_type(PLACEABLE_TYPES[k]);
             update();
         }
         return;
     }
-    case ow::PressTarget::NOTHING:
+    case PressTarget::NOTHING:
         return;
-    case ow::PressTarget::GRID:
+    case PressTarget::GRID:
         break;
     }
 
-    const QPoint cell = ow::cell_at_pixel(pos, c);
+    const QPoint cell = cell_at_pixel(pos, c);
     // The bear and the door move only by being placed elsewhere.
-    if (ow::is_singleton(ow::cell_at(cell.x(), cell.y())))
+    if (is_singleton(cell_at(cell.x(), cell.y())))
         return;
     _drag_enabled = true;
     _last_x = cell.x();
     _last_y = cell.y();
-    _drag_type = ow::toggle_grid_entry(cell.x(), cell.y());
+    _drag_type = toggle_grid_entry(cell.x(), cell.y());
     // Also when a limit refused the change: the press still counts as an edit.
     update();
-    ow::notify_modified();
+    notify_modified();
 }
 
 void LevelWidget::mouseMoveEvent(QMouseEvent *event)
@@ -159,34 +159,34 @@ void LevelWidget::mouseMoveEvent(QMouseEvent *event)
     if (!_drag_enabled)
         return;
     const int c = _cell_size;
-    if (!ow::is_usable_cell_size(c))
+    if (!is_usable_cell_size(c))
         return;
-    const QPoint cell = ow::cell_at_pixel(event->position().toPoint(), c);
+    const QPoint cell = cell_at_pixel(event->position().toPoint(), c);
     // A fast pointer skips cells between two movement events: paint every
     // cell on the line from the last one visited, in order, each as a step
     // of its own so the level server never sees half a step. Within the same
     // cell the line is empty: a cell is painted at most once while the pointer
     // stays in it.
-    for (const QPoint &step : ow::cells_between(QPoint(_last_x, _last_y), cell))
+    for (const QPoint &step : cells_between(QPoint(_last_x, _last_y), cell))
         _drag_into(step.x(), step.y());
 }
 
 void LevelWidget::_drag_into(int x, int y)
 {
-    switch (ow::paint_drag_cell(x, y, _drag_type)) {
-    case ow::DragStep::BLOCKED:
+    switch (paint_drag_cell(x, y, _drag_type)) {
+    case DragStep::BLOCKED:
         // The bear or the door: not visited, so the next cell is tried afresh.
         return;
-    case ow::DragStep::REFUSED:
+    case DragStep::REFUSED:
         // Visited all the same: moving within it does not try it again.
         _last_x = x;
         _last_y = y;
         return;
-    case ow::DragStep::PAINTED:
+    case DragStep::PAINTED:
         _last_x = x;
         _last_y = y;
         update();
-        ow::notify_modified();
+        notify_modified();
         return;
     }
 }
@@ -202,3 +202,5 @@ void LevelWidget::keyPressEvent(QKeyEvent *event)
     // Consumed: keys mean nothing on the board, and must not reach the window.
     event->accept();
 }
+
+} // namespace ow

@@ -17,6 +17,8 @@
 
 class QPainter;
 
+namespace ow {
+
 class LevelWidget : public QWidget
 {
     Q_OBJECT
@@ -48,7 +50,9 @@ private:
     int _cell_size = 0;
     bool _first_paint = true;
     bool _drag_enabled = false;
-    ow::CellType _drag_type = ow::CellType::EMPTY;
+    CellType _drag_type = CellType::EMPTY;
     int _last_x = 0;
     int _last_y = 0;
 };
+
+} // namespace ow

@@ -37,18 +37,18 @@ struct ScaledTiles {
     std::array<QImage, TYPE_SLOTS> tiles;
 };
 
-TileTable &table()
+TileTable &_table()
 {
     static TileTable instance;
     return instance;
 }
 
-int index_of(CellType ct)
+int _index_of(CellType ct)
 {
     return static_cast<int>(ct);
 }
 
-void draw_native(QPainter &p, const QPixmap &picture, int left, int top, int c)
+void _draw_native(QPainter &p, const QPixmap &picture, int left, int top, int c)
 {
     p.drawPixmap(QRect(left, top, c, c), picture, NATIVE_RECT);
 }
@@ -56,7 +56,7 @@ void draw_native(QPainter &p, const QPixmap &picture, int left, int top, int c)
 // Blocks fill their cell. Drawn source-over, an opaque pixel simply replaces
 // what is under it, so an opaque copy can be stored without alpha, which
 // the painter copies row by row instead of blending pixel by pixel.
-bool opaque(const QImage &tile)
+bool _opaque(const QImage &tile)
 {
     for (int y = 0; y < tile.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(tile.constScanLine(y));
@@ -69,10 +69,10 @@ bool opaque(const QImage &tile)
 
 // Scaled copies for cell size c at a whole device scale, made on first
 // use and kept until the size, the scale or the pictures change.
-const ScaledTiles &scaled_tiles(int c, int scale)
+const ScaledTiles &_scaled_tiles(int c, int scale)
 {
     static ScaledTiles cache;
-    const TileTable &t = table();
+    const TileTable &t = _table();
     if (cache.generation == t.generation && cache.cell_size == c && cache.scale == scale)
         return cache;
 
@@ -91,9 +91,9 @@ const ScaledTiles &scaled_tiles(int c, int scale)
             // Source-over onto full transparency leaves exactly the source
             // pixels, so drawing this copy later composites as the picture would.
             QPainter tp(&tile);
-            draw_native(tp, *picture, 0, 0, c);
+            _draw_native(tp, *picture, 0, 0, c);
         }
-        cache.tiles[i] = opaque(tile) ? tile.convertToFormat(QImage::Format_RGB32) : std::move(tile);
+        cache.tiles[i] = _opaque(tile) ? tile.convertToFormat(QImage::Format_RGB32) : std::move(tile);
     }
     return cache;
 }
@@ -108,7 +108,7 @@ const ScaledTiles &scaled_tiles(int c, int scale)
 // is whole too: otherwise a device pixel whose centre falls exactly on the
 // edge of a picture pixel is rounded differently depending on where the
 // cell lies.
-int cacheable_scale(const QPainter &p, int c)
+int _cacheable_scale(const QPainter &p, int c)
 {
     const QTransform m = p.deviceTransform();
     if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.dx() != std::round(m.dx())
@@ -127,7 +127,7 @@ int cacheable_scale(const QPainter &p, int c)
 
 void load_tile_pixmaps(const QString &images_dir)
 {
-    TileTable &t = table();
+    TileTable &t = _table();
     t.pixmaps.clear();
     t.by_type.fill(nullptr);
     ++t.generation;
@@ -139,24 +139,24 @@ void load_tile_pixmaps(const QString &images_dir)
     }
     // std::map never moves its elements, so these pointers stay valid until the next load.
     for (const auto &[ct, picture] : t.pixmaps)
-        t.by_type[index_of(ct)] = &picture;
+        t.by_type[_index_of(ct)] = &picture;
 }
 
 bool has_tile_pixmap(CellType ct)
 {
-    return index_of(ct) < TYPE_SLOTS && table().by_type[index_of(ct)];
+    return _index_of(ct) < TYPE_SLOTS && _table().by_type[_index_of(ct)];
 }
 
 void draw_tile(QPainter &p, CellType ct, int left, int top, int c)
 {
     if (!has_tile_pixmap(ct))
         return;
-    const int scale = cacheable_scale(p, c);
+    const int scale = _cacheable_scale(p, c);
     if (scale == 0 || c * scale > MAX_CACHED_EDGE) {
-        draw_native(p, *table().by_type[index_of(ct)], left, top, c);
+        _draw_native(p, *_table().by_type[_index_of(ct)], left, top, c);
         return;
     }
-    p.drawImage(left, top, scaled_tiles(c, scale).tiles[index_of(ct)]);
+    p.drawImage(left, top, _scaled_tiles(c, scale).tiles[_index_of(ct)]);
 }
 
 } // namespace ow

@@ -55,17 +55,17 @@ QString _not_a_regular_file(mode_t mode)
 }
 
 // Closes the descriptor it holds unless it was closed by hand.
-class _FileDescriptor
+class FileDescriptor
 {
 public:
-    explicit _FileDescriptor(int fd) : _fd(fd) {}
-    ~_FileDescriptor()
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor()
     {
         if (_fd >= 0)
             ::close(_fd);
     }
-    _FileDescriptor(const _FileDescriptor &) = delete;
-    _FileDescriptor &operator=(const _FileDescriptor &) = delete;
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
 
     int get() const { return _fd; }
     // close() reports errors too: on network file systems a failed write may
@@ -153,7 +153,7 @@ bool _write_in_place(const QByteArray &path, const QByteArray &bytes, QString *e
         *error = _system_error(EFBIG);
         return false;
     }
-    _FileDescriptor file(_open_regular(path, O_WRONLY, error));
+    FileDescriptor file(_open_regular(path, O_WRONLY, error));
     if (file.get() < 0)
         return false;
     struct stat info = {};

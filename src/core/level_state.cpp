@@ -17,26 +17,29 @@ struct LevelState {
     std::mutex mutex;
 };
 
-LevelState &state()
+LevelState &_state()
 {
     static LevelState instance;
     return instance;
 }
 
-// Bunny first, then crate, then moving brick: the three are disjoint, and
-// a type that is none of them is not counted.
-int *counter_of(Counters &c, CellType ct)
+// Which of the three counters a type is counted in. Bunny first, then crate,
+// then moving brick: the three are disjoint, and a type that is none of them
+// has no counter (null).
+using Counter = int Counters::*;
+
+Counter _counter_of(CellType ct)
 {
     if (is_bunny(ct))
-        return &c.bunny_count;
+        return &Counters::bunny_count;
     if (is_crate(ct))
-        return &c.crate_count;
+        return &Counters::crate_count;
     if (is_moving_brick(ct))
-        return &c.moving_brick_count;
+        return &Counters::moving_brick_count;
     return nullptr;
 }
 
-int limit_of(CellType ct)
+int _limit_of(CellType ct)
 {
     if (is_bunny(ct))
         return MAX_BUNNIES;
@@ -47,27 +50,27 @@ int limit_of(CellType ct)
     return 0;
 }
 
-void take_out(Counters &c, CellType ct)
+void _take_out(Counters &c, CellType ct)
 {
-    if (int *counter = counter_of(c, ct))
-        --*counter;
+    if (const Counter counter = _counter_of(ct))
+        --(c.*counter);
 }
 
-void put_in(Counters &c, CellType ct)
+void _put_in(Counters &c, CellType ct)
 {
-    if (int *counter = counter_of(c, ct))
-        ++*counter;
+    if (const Counter counter = _counter_of(ct))
+        ++(c.*counter);
 }
 
 // Limits are tested as "at least", so a loaded level above its limit refuses
 // every placement of that category until enough are removed.
-bool at_limit(Counters &c, CellType ct)
+bool _at_limit(const Counters &c, CellType ct)
 {
-    const int *counter = counter_of(c, ct);
-    return counter && *counter >= limit_of(ct);
+    const Counter counter = _counter_of(ct);
+    return counter && c.*counter >= _limit_of(ct);
 }
 
-void remove_others(Grid &g, CellType ct, int keep_x, int keep_y)
+void _remove_others(Grid &g, CellType ct, int keep_x, int keep_y)
 {
     for (int x = 0; x < GRID_WIDTH; ++x)
         for (int y = 0; y < GRID_HEIGHT; ++y)
@@ -75,7 +78,7 @@ void remove_others(Grid &g, CellType ct, int keep_x, int keep_y)
                 g[x][y] = CellType::EMPTY;
 }
 
-Grid starting_grid()
+Grid _starting_grid()
 {
     Grid g = create_grid();
     g[10][10] = CellType::DOOR;
@@ -98,14 +101,14 @@ Counters count_objects(const Grid &grid)
     Counters c;
     for (const Column &column : grid)
         for (CellType ct : column)
-            put_in(c, ct);
+            _put_in(c, ct);
     return c;
 }
 
 void init_grid()
 {
-    LevelState &s = state();
-    const Grid fresh = starting_grid();
+    LevelState &s = _state();
+    const Grid fresh = _starting_grid();
     std::lock_guard lock(s.mutex);
     s.grid = fresh;
     s.has_grid = true;
@@ -114,7 +117,7 @@ void init_grid()
 
 CellType toggle_grid_entry(int i, int j)
 {
-    LevelState &s = state();
+    LevelState &s = _state();
     std::lock_guard lock(s.mutex);
     CellType &cell = s.grid[i][j];
     const CellType old = cell;
@@ -122,26 +125,26 @@ CellType toggle_grid_entry(int i, int j)
 
     // The old content leaves its counter before the limit test, so swapping
     // one bunny kind (or moving-brick direction) for another works at the limit.
-    take_out(s.counters, old);
+    _take_out(s.counters, old);
     if (selected == CellType::ERASER || old == selected) {
         cell = CellType::EMPTY;
     } else {
-        if (at_limit(s.counters, selected)) {
-            put_in(s.counters, old);
+        if (_at_limit(s.counters, selected)) {
+            _put_in(s.counters, old);
             return selected;
         }
-        put_in(s.counters, selected);
+        _put_in(s.counters, selected);
         cell = selected;
     }
 
     if (is_singleton(selected) && cell == selected)
-        remove_others(s.grid, selected, i, j);
+        _remove_others(s.grid, selected, i, j);
     return cell;
 }
 
 DragStep paint_drag_cell(int x, int y, CellType drag_type)
 {
-    LevelState &s = state();
+    LevelState &s = _state();
     std::lock_guard lock(s.mutex);
     CellType &cell = s.grid[x][y];
     if (is_singleton(cell))
@@ -149,21 +152,21 @@ DragStep paint_drag_cell(int x, int y, CellType drag_type)
 
     // Dragging the bear or the door moves it instead of leaving copies.
     if (is_singleton(drag_type))
-        remove_others(s.grid, drag_type, x, y);
+        _remove_others(s.grid, drag_type, x, y);
 
-    take_out(s.counters, cell);
-    if (at_limit(s.counters, drag_type)) {
-        put_in(s.counters, cell);
+    _take_out(s.counters, cell);
+    if (_at_limit(s.counters, drag_type)) {
+        _put_in(s.counters, cell);
         return DragStep::REFUSED;
     }
-    put_in(s.counters, drag_type);
+    _put_in(s.counters, drag_type);
     cell = drag_type;
     return DragStep::PAINTED;
 }
 
 void replace_level(const Grid &grid)
 {
-    LevelState &s = state();
+    LevelState &s = _state();
     const Counters counted = count_objects(grid);
     std::lock_guard lock(s.mutex);
     s.grid = grid;
@@ -173,8 +176,8 @@ void replace_level(const Grid &grid)
 
 void fill_level(CellType fill)
 {
-    LevelState &s = state();
-    Grid g = starting_grid();
+    LevelState &s = _state();
+    Grid g = _starting_grid();
     for (Column &column : g)
         for (CellType &ct : column)
             if (ct == CellType::EMPTY)
@@ -188,48 +191,48 @@ void fill_level(CellType fill)
 
 bool has_grid()
 {
-    return state().has_grid;
+    return _state().has_grid;
 }
 
 CellType cell_at(int x, int y)
 {
-    return state().grid[x][y];
+    return _state().grid[x][y];
 }
 
 const Grid &grid()
 {
-    return state().grid;
+    return _state().grid;
 }
 
 Counters counters()
 {
-    return state().counters;
+    return _state().counters;
 }
 
 CellType current_cell_type()
 {
-    return state().current_cell_type;
+    return _state().current_cell_type;
 }
 
 void set_current_cell_type(CellType ct)
 {
-    state().current_cell_type = ct;
+    _state().current_cell_type = ct;
 }
 
 void set_on_modified(std::function<void()> hook)
 {
-    state().on_modified = std::move(hook);
+    _state().on_modified = std::move(hook);
 }
 
 void notify_modified()
 {
-    if (state().on_modified)
-        state().on_modified();
+    if (_state().on_modified)
+        _state().on_modified();
 }
 
 Grid copy_grid()
 {
-    LevelState &s = state();
+    LevelState &s = _state();
     std::lock_guard lock(s.mutex);
     return s.grid;
 }

@@ -4,38 +4,38 @@ namespace ow {
 
 namespace {
 
-unsigned code_of(QChar unit)
+unsigned _code_of(QChar unit)
 {
     return unit.unicode();
 }
 
-unsigned code_of(char unit)
+unsigned _code_of(char unit)
 {
     return static_cast<unsigned char>(unit);
 }
 
 template <typename Units>
-Grid decode_units(const Units &data)
+Grid _decode_units(const Units &data)
 {
-    Grid grid = create_grid();
+    Grid decoded = create_grid();
     int x = 0;
     int y = 0;
     for (auto unit : data) {
         if (y >= GRID_HEIGHT)
             break;
-        const unsigned code = code_of(unit);
+        const unsigned code = _code_of(unit);
         if (code > 0x7f)
             continue;
         const CellType ct = char_to_type(static_cast<char>(code));
         if (ct == CellType::INVALID)
             continue;
-        grid[x][y] = ct;
+        decoded[x][y] = ct;
         if (++x == GRID_WIDTH) {
             x = 0;
             ++y;
         }
     }
-    return grid;
+    return decoded;
 }
 
 } // namespace
@@ -54,12 +54,12 @@ QByteArray encode_grid(const Grid &grid)
 
 Grid decode_grid(QStringView data)
 {
-    return decode_units(data);
+    return _decode_units(data);
 }
 
 Grid decode_grid(QByteArrayView data)
 {
-    return decode_units(data);
+    return _decode_units(data);
 }
 
 QByteArray _encode_level()

@@ -13,7 +13,7 @@ using Position = std::pair<int, int>;
 
 // Types the bear can stand on from the cell above. Bars, bunnies, the door,
 // candy and the bear itself give no footing below.
-bool gives_footing_above(CellType ct)
+bool _gives_footing_above(CellType ct)
 {
     switch (ct) {
     case CellType::LADDER:
@@ -30,14 +30,14 @@ bool gives_footing_above(CellType ct)
     }
 }
 
-bool has_footing(const Grid &grid, int x, int y)
+bool _has_footing(const Grid &grid, int x, int y)
 {
     const CellType here = grid[x][y];
     return here == CellType::LADDER || here == CellType::BAR || y == GRID_HEIGHT - 1
-        || gives_footing_above(grid[x][y + 1]);
+        || _gives_footing_above(grid[x][y + 1]);
 }
 
-bool has_candy(const Grid &grid)
+bool _has_candy(const Grid &grid)
 {
     for (const Column &column : grid)
         for (CellType ct : column)
@@ -47,7 +47,7 @@ bool has_candy(const Grid &grid)
 }
 
 // The last bear in column-by-column order, else the top-left corner.
-Position start_cell(const Grid &grid)
+Position _start_cell(const Grid &grid)
 {
     Position start{0, 0};
     for (int x = 0; x < GRID_WIDTH; ++x)
@@ -57,7 +57,7 @@ Position start_cell(const Grid &grid)
     return start;
 }
 
-Reach flood_fill(const Grid &grid, Position start)
+Reach _flood_fill(const Grid &grid, Position start)
 {
     Reach reach{};
     // Each reached cell pushes at most four neighbours, so this never grows again.
@@ -70,7 +70,7 @@ Reach flood_fill(const Grid &grid, Position start)
         if (reach[x][y] || grid[x][y] == CellType::SOLID_BRICK)
             continue;
         reach[x][y] = true;
-        if (has_footing(grid, x, y)) {
+        if (_has_footing(grid, x, y)) {
             if (x > 0)
                 stack.emplace_back(x - 1, y);
             if (x < GRID_WIDTH - 1)
@@ -89,10 +89,10 @@ Reach flood_fill(const Grid &grid, Position start)
 
 QString verify_grid(const Grid &grid)
 {
-    if (!has_candy(grid))
+    if (!_has_candy(grid))
         return QStringLiteral("Level does not have any candy!  Each level must have at least one candy.");
 
-    const Reach reach = flood_fill(grid, start_cell(grid));
+    const Reach reach = _flood_fill(grid, _start_cell(grid));
     for (int x = 0; x < GRID_WIDTH; ++x)
         for (int y = 0; y < GRID_HEIGHT; ++y)
             if (grid[x][y] == CellType::CANDY && !reach[x][y])

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace prefs {
+namespace ow::prefs {
 
 namespace {
 
@@ -25,14 +25,14 @@ const QString KEY_CELL_SIZE = QStringLiteral("editor-size");
 const QString RECENT_PREFIX = QStringLiteral("RecentFile2");
 const QString DEFAULT_CHOOSER_DIR = QStringLiteral("./");
 
-std::unique_ptr<QSettings> &store()
+std::unique_ptr<QSettings> &_store()
 {
     static std::unique_ptr<QSettings> instance;
     return instance;
 }
 
 // The number after the prefix, if it is a decimal integer.
-bool recent_number(const QString &key, qint64 *number)
+bool _recent_number(const QString &key, qint64 *number)
 {
     bool ok = false;
     *number = QStringView(key).mid(RECENT_PREFIX.size()).toLongLong(&ok, 10);
@@ -52,7 +52,7 @@ bool _same_recent_path(const QString &stored, const QString &path)
 #endif
 }
 
-QStringList recent_keys()
+QStringList _recent_keys()
 {
     QStringList keys = get_keys();
     keys.removeIf([](const QString &key) { return !key.startsWith(RECENT_PREFIX); });
@@ -73,9 +73,9 @@ qint64 _renumber_recent()
         QString path;
     };
     std::vector<Entry> entries;
-    for (const QString &key : recent_keys()) {
+    for (const QString &key : _recent_keys()) {
         qint64 number = 0;
-        if (recent_number(key, &number))
+        if (_recent_number(key, &number))
             entries.push_back({number, key, get_string(key)});
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -93,30 +93,30 @@ qint64 _renumber_recent()
 
 void init()
 {
-    store() = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+    _store() = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                           ORGANISATION, APPLICATION);
 }
 
 void init(const QString &ini_file)
 {
-    store() = std::make_unique<QSettings>(ini_file, QSettings::IniFormat);
+    _store() = std::make_unique<QSettings>(ini_file, QSettings::IniFormat);
 }
 
 void close()
 {
-    store().reset();
+    _store().reset();
 }
 
 QSettings *settings()
 {
-    return store().get();
+    return _store().get();
 }
 
 int get_int(const QString &key, int default_value)
 {
-    if (!store())
+    if (!_store())
         return default_value;
-    const QVariant value = store()->value(key);
+    const QVariant value = _store()->value(key);
     switch (value.typeId()) {
     case QMetaType::QString:
     case QMetaType::QByteArray: {
@@ -148,9 +148,9 @@ int get_int(const QString &key, int default_value)
 
 QString get_string(const QString &key, const QString &default_value)
 {
-    if (!store())
+    if (!_store())
         return default_value;
-    const QVariant value = store()->value(key);
+    const QVariant value = _store()->value(key);
     if (!value.isValid() || value.isNull())
         return default_value;
     return value.toString();
@@ -163,19 +163,19 @@ void set_int(const QString &key, int value)
 
 void set_string(const QString &key, const QString &value)
 {
-    if (store())
-        store()->setValue(key, value);
+    if (_store())
+        _store()->setValue(key, value);
 }
 
 void remove(const QString &key)
 {
-    if (store())
-        store()->remove(key);
+    if (_store())
+        _store()->remove(key);
 }
 
 QStringList get_keys()
 {
-    return store() ? store()->allKeys() : QStringList();
+    return _store() ? _store()->allKeys() : QStringList();
 }
 
 QString get_chooser_dir()
@@ -190,7 +190,7 @@ void set_chooser_dir(const QString &value)
 
 int get_cell_size()
 {
-    return get_int(KEY_CELL_SIZE, ow::DEFAULT_CELL_SIZE);
+    return get_int(KEY_CELL_SIZE, DEFAULT_CELL_SIZE);
 }
 
 void set_cell_size(int value)
@@ -200,16 +200,16 @@ void set_cell_size(int value)
 
 void add_to_recent(const QString &filepath)
 {
-    if (!store())
+    if (!_store())
         return;
     const QString path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(filepath).absoluteFilePath()));
     qint64 max = 0;
-    for (const QString &key : recent_keys()) {
+    for (const QString &key : _recent_keys()) {
         if (_same_recent_path(get_string(key), path))
             remove(key);
         // A removed key still counts, so numbers only grow until cleared.
         qint64 number = 0;
-        if (recent_number(key, &number) && number > max)
+        if (_recent_number(key, &number) && number > max)
             max = number;
     }
     if (max == std::numeric_limits<qint64>::max())
@@ -220,11 +220,11 @@ void add_to_recent(const QString &filepath)
 QStringList get_recent_files()
 {
     std::vector<std::pair<qint64, QString>> entries;
-    for (const QString &key : recent_keys()) {
+    for (const QString &key : _recent_keys()) {
         const QString path = get_string(key);
         qint64 number = 0;
         // Files that have gone stay recorded, so they come back if they reappear.
-        if (path.isEmpty() || !QFileInfo::exists(path) || !recent_number(key, &number))
+        if (path.isEmpty() || !QFileInfo::exists(path) || !_recent_number(key, &number))
             continue;
         entries.emplace_back(number, path);
     }
@@ -238,8 +238,8 @@ QStringList get_recent_files()
 
 void clear_recent()
 {
-    for (const QString &key : recent_keys())
+    for (const QString &key : _recent_keys())
         remove(key);
 }
 
-} // namespace prefs
+} // namespace ow::prefs

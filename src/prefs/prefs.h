@@ -9,7 +9,7 @@
 
 class QSettings;
 
-namespace prefs {
+namespace ow::prefs {
 
 // Opens the user's own store for organisation "Harrowmere", application "RAZirava".
 void init();
@@ -39,4 +39,4 @@ void add_to_recent(const QString &filepath);
 QStringList get_recent_files();
 void clear_recent();
 
-} // namespace prefs
+} // namespace ow::prefs

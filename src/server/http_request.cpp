@@ -7,7 +7,7 @@ namespace ow {
 namespace {
 
 // RFC 9110 token characters, which is what a method name is made of.
-bool is_tchar(char c)
+bool _is_tchar(char c)
 {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
         return true;
@@ -15,12 +15,12 @@ bool is_tchar(char c)
 }
 
 // A request target is printable ASCII without spaces; nothing is decoded.
-bool is_target_char(char c)
+bool _is_target_char(char c)
 {
     return c > 0x20 && c < 0x7f;
 }
 
-bool is_digit(char c)
+bool _is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -92,28 +92,28 @@ HeadStatus RequestHeadParser::_parse_request_line(QByteArrayView line)
     const qsizetype first = line.indexOf(' ');
     if (first <= 0)
         return HeadStatus::BAD_REQUEST;
-    const QByteArrayView method = line.first(first);
+    const QByteArrayView request_method = line.first(first);
     const QByteArrayView rest = line.sliced(first + 1);
     const qsizetype second = rest.indexOf(' ');
     if (second <= 0)
         return HeadStatus::BAD_REQUEST;
-    const QByteArrayView target = rest.first(second);
+    const QByteArrayView request_target = rest.first(second);
     const QByteArrayView version = rest.sliced(second + 1);
 
-    for (char c : method)
-        if (!is_tchar(c))
+    for (char c : request_method)
+        if (!_is_tchar(c))
             return HeadStatus::BAD_REQUEST;
-    for (char c : target)
-        if (!is_target_char(c))
+    for (char c : request_target)
+        if (!_is_target_char(c))
             return HeadStatus::BAD_REQUEST;
-    if (version.size() != 8 || !version.startsWith("HTTP/") || !is_digit(version[5])
-        || version[6] != '.' || !is_digit(version[7]))
+    if (version.size() != 8 || !version.startsWith("HTTP/") || !_is_digit(version[5])
+        || version[6] != '.' || !_is_digit(version[7]))
         return HeadStatus::BAD_REQUEST;
 
-    _method = method.toByteArray();
-    _target = target.toByteArray();
+    _method = request_method.toByteArray();
+    _target = request_target.toByteArray();
     // Method names are case-sensitive: "get" is not GET.
-    return method == "GET" ? HeadStatus::OK : HeadStatus::NOT_IMPLEMENTED;
+    return request_method == "GET" ? HeadStatus::OK : HeadStatus::NOT_IMPLEMENTED;
 }
 
 RequestHead parse_request_head(QByteArrayView bytes)

@@ -6,7 +6,7 @@ namespace ow {
 
 namespace {
 
-const char *reason_phrase(int status)
+const char *_reason_phrase(int status)
 {
     switch (status) {
     case 200: return "OK";
@@ -19,7 +19,7 @@ const char *reason_phrase(int status)
     }
 }
 
-void append_number(QByteArray &out, qint64 n, int width)
+void _append_number(QByteArray &out, qint64 n, int width)
 {
     out.append(QByteArray::number(n).rightJustified(width, '0'));
 }
@@ -52,15 +52,15 @@ QByteArray http_date(qint64 secs_since_epoch)
     QByteArray out;
     out.reserve(29);
     out.append(days[d.dayOfWeek() - 1]).append(", ");
-    append_number(out, d.day(), 2);
+    _append_number(out, d.day(), 2);
     out.append(' ').append(months[d.month() - 1]).append(' ');
-    append_number(out, d.year(), 4);
+    _append_number(out, d.year(), 4);
     out.append(' ');
-    append_number(out, tm.hour(), 2);
+    _append_number(out, tm.hour(), 2);
     out.append(':');
-    append_number(out, tm.minute(), 2);
+    _append_number(out, tm.minute(), 2);
     out.append(':');
-    append_number(out, tm.second(), 2);
+    _append_number(out, tm.second(), 2);
     out.append(" GMT");
     return out;
 }
@@ -68,7 +68,7 @@ QByteArray http_date(qint64 secs_since_epoch)
 QByteArray build_response(int status, QByteArrayView date, QByteArrayView level_text)
 {
     const QByteArray code = QByteArray::number(status);
-    const char *reason = reason_phrase(status);
+    const char *reason = _reason_phrase(status);
     QByteArray out;
     out.reserve(200 + level_text.size());
     out.append("HTTP/1.0 ").append(code).append(' ').append(reason).append("\r\n");

@@ -31,15 +31,15 @@ constexpr int LISTEN_BACKLOG = 5;
 #ifdef Q_OS_WIN
 // Winsock must be started before a socket of our own is made; the count is
 // Winsock's, so Qt's own start-up is not disturbed.
-struct _WinsockInUse {
-    _WinsockInUse()
+struct WinsockInUse {
+    WinsockInUse()
     {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
     }
-    ~_WinsockInUse() { WSACleanup(); }
-    _WinsockInUse(const _WinsockInUse &) = delete;
-    _WinsockInUse &operator=(const _WinsockInUse &) = delete;
+    ~WinsockInUse() { WSACleanup(); }
+    WinsockInUse(const WinsockInUse &) = delete;
+    WinsockInUse &operator=(const WinsockInUse &) = delete;
 };
 #endif
 
@@ -116,10 +116,10 @@ public:
 
 private:
     // Runs _run() and, between bind and close, its own event loop.
-    class _Thread final : public QThread
+    class Thread final : public QThread
     {
     public:
-        _Thread(ThreadedLevelServer &owner, quint16 port)
+        Thread(ThreadedLevelServer &owner, quint16 port)
             : _owner(owner)
             , _port(port)
         {
@@ -132,7 +132,7 @@ private:
         const quint16 _port;
     };
 
-    void _run(_Thread &thread, quint16 port);
+    void _run(Thread &thread, quint16 port);
     void _report_bind(const QString &error);
     void _join();
 
@@ -149,7 +149,7 @@ private:
     bool _exited = false;
     std::atomic<bool> _stopping{false};
     quint16 _port = 0;
-    std::unique_ptr<_Thread> _thread;
+    std::unique_ptr<Thread> _thread;
 };
 
 QString ThreadedLevelServer::start(quint16 port)
@@ -161,7 +161,7 @@ QString ThreadedLevelServer::start(quint16 port)
     // must never be able to close the editor.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    _thread = std::make_unique<_Thread>(*this, port);
+    _thread = std::make_unique<Thread>(*this, port);
     _thread->start();
     QString error;
     {
@@ -181,11 +181,11 @@ void ThreadedLevelServer::_report_bind(const QString &error)
     _bind_done.notify_one();
 }
 
-void ThreadedLevelServer::_run(_Thread &thread, quint16 port)
+void ThreadedLevelServer::_run(Thread &thread, quint16 port)
 {
     {
 #ifdef Q_OS_WIN
-        const _WinsockInUse winsock;
+        const WinsockInUse winsock;
 #endif
         QTcpServer server;
         // Listen here, never through a proxy the system settings might name.

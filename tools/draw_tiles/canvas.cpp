@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-QImage blankImage(int width, int height)
+QImage blank_image(int width, int height)
 {
     QImage img(width, height, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -83,21 +83,21 @@ void stamp(QImage &img, const Sprite &rows, const Legend &legend, int ox, int oy
 }
 
 Mask::Mask(int width, int height)
-    : m_width(width), m_height(height), m_bits(std::size_t(width * height), false)
+    : _width(width), _height(height), _bits(std::size_t(width * height), false)
 {
 }
 
 bool Mask::at(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= _width || y >= _height)
         return false;
-    return m_bits[std::size_t(y * m_width + x)];
+    return _bits[std::size_t(y * _width + x)];
 }
 
 void Mask::set(int x, int y, bool on)
 {
-    if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-        m_bits[std::size_t(y * m_width + x)] = on;
+    if (x >= 0 && y >= 0 && x < _width && y < _height)
+        _bits[std::size_t(y * _width + x)] = on;
 }
 
 void shade(QImage &img, const Mask &mask, QRgb light, QRgb base, QRgb dark)

@@ -10,10 +10,10 @@
 // coordinates with no antialiasing, so the tiles stay crisp at their native
 // 20 px and when the editor scales them up with nearest-neighbour.
 
-constexpr int kTile = 20;
+constexpr int TILE_SIZE = 20;
 
 // A transparent ARGB32 canvas; tiles that fill their cell paint over it all.
-QImage blankImage(int width = kTile, int height = kTile);
+QImage blank_image(int width = TILE_SIZE, int height = TILE_SIZE);
 
 // Pixels outside the canvas are ignored, which keeps drawing code free of
 // bounds checks when shapes touch the edge.
@@ -39,16 +39,16 @@ void stamp(QImage &img, const Sprite &rows, const Legend &legend, int ox = 0, in
 class Mask
 {
 public:
-    Mask(int width = kTile, int height = kTile);
+    explicit Mask(int width = TILE_SIZE, int height = TILE_SIZE);
     bool at(int x, int y) const;
     void set(int x, int y, bool on = true);
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    int width() const { return _width; }
+    int height() const { return _height; }
 
 private:
-    int m_width;
-    int m_height;
-    std::vector<bool> m_bits;
+    int _width;
+    int _height;
+    std::vector<bool> _bits;
 };
 
 // Shade a shape by where its pixels sit: pixels whose top or left neighbour

@@ -42,8 +42,8 @@ void _append_be32(QByteArray &out, quint32 value)
 QImage _icon_at(int size)
 {
     if (size >= 20)
-        return drawAppIcon(size);
-    return drawAppIcon(20).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return draw_app_icon(size);
+    return draw_app_icon(20).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool _write(const QByteArray &bytes, const QString &path)

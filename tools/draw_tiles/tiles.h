@@ -8,11 +8,11 @@
 // tile type's name, which is how the editor finds it.
 struct TileArt
 {
-    const char *fileName;
+    const char *file_name;
     QImage (*draw)();
 };
 
-const std::vector<TileArt> &allTiles();
+const std::vector<TileArt> &all_tiles();
 
 // The application icon, drawn small and enlarged so it matches the tiles.
-QImage drawAppIcon(int size);
+QImage draw_app_icon(int size);
