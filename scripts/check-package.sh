@@ -10,6 +10,10 @@ set -euo pipefail
 build=$(realpath "${1:?usage: check-package.sh BUILD_DIR}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# lintian leaves a cache file (mldbm-elf-*) in the temporary folder at every
+# run: keep everything the checkers write in the folder removed at exit.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
