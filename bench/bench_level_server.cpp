@@ -11,6 +11,7 @@
 //   build/bench/bench_level_server [-silent]
 
 #include "level_server.h"
+#include "server_clients.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -27,20 +28,13 @@ using namespace ow;
 
 namespace {
 
-bool _connect_to(QTcpSocket &socket, quint16 port)
-{
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
-}
-
 // Milliseconds from connecting to the whole level read, or -1.
 qint64 _time_fetch(quint16 port)
 {
     QElapsedTimer clock;
     clock.start();
     QTcpSocket socket;
-    if (!_connect_to(socket, port))
+    if (!connect_to(socket, port))
         return -1;
     socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
     QByteArray reply;
@@ -87,7 +81,7 @@ private Q_SLOTS:
             std::vector<std::unique_ptr<QTcpSocket>> idle;
             for (int i = 0; i < silent; ++i) {
                 idle.push_back(std::make_unique<QTcpSocket>());
-                QVERIFY(_connect_to(*idle.back(), server->port()));
+                QVERIFY(connect_to(*idle.back(), server->port()));
                 // Let the server take the first one, so the rest and the good
                 // client fit the listen queue instead of retrying their SYN.
                 if (i == 0)
@@ -100,13 +94,7 @@ private Q_SLOTS:
         qInfo("%d silent ahead: good client waited %s", silent, qPrintable(_figures(ms)));
     }
 
-    void shutdown_data()
-    {
-        QTest::addColumn<QByteArray>("client");
-        QTest::newRow("idle") << QByteArray();
-        QTest::newRow("silent client") << QByteArray("");
-        QTest::newRow("half a request") << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n");
-    }
+    void shutdown_data() { add_unfinished_client_rows(); }
 
     void shutdown()
     {
@@ -116,12 +104,7 @@ private Q_SLOTS:
             auto server = _start_server(0);
             QVERIFY(server);
             QTcpSocket socket;
-            if (!client.isNull()) {
-                QVERIFY(_connect_to(socket, server->port()));
-                socket.write(client);
-                socket.waitForBytesWritten(1000);
-                QThread::msleep(100); // let the server take the connection
-            }
+            QVERIFY(open_unfinished_client(socket, server->port(), client));
             QElapsedTimer clock;
             clock.start();
             server->shutdown();

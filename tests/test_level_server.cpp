@@ -2,10 +2,12 @@
 // sockets on 127.0.0.1. Every server here listens on a free port (port 0),
 // and every wait is bounded.
 
+#include "half_close.h"
 #include "http_request.h"
 #include "level_server.h"
 #include "level_state.h"
 #include "level_text.h"
+#include "server_clients.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -55,13 +57,6 @@ std::unique_ptr<LevelServer> _start(const ServerTimeouts &timeouts = _quick_time
     return _start_server(0, timeouts);
 }
 
-bool _connect_to(QTcpSocket &socket, quint16 port)
-{
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
-}
-
 // Reads until the server closes the connection, for at most `ms`.
 QByteArray _read_to_end(QTcpSocket &socket, int ms = 5000)
 {
@@ -80,7 +75,7 @@ QByteArray _read_to_end(QTcpSocket &socket, int ms = 5000)
 QByteArray _exchange(quint16 port, const QByteArray &request)
 {
     QTcpSocket socket;
-    if (!_connect_to(socket, port))
+    if (!connect_to(socket, port))
         return "no connection";
     socket.write(request);
     const QByteArray reply = _read_to_end(socket);
@@ -177,16 +172,6 @@ void _reset(QTcpSocket &socket)
     ::setsockopt(static_cast<decltype(::socket(0, 0, 0))>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
                  reinterpret_cast<const char *>(&hard), sizeof hard);
     socket.abort();
-}
-
-// Shuts down the sending side, as `nc -N` does after its request.
-void _shut_down_sending(QTcpSocket &socket)
-{
-#ifdef Q_OS_WIN
-    ::shutdown(static_cast<SOCKET>(socket.socketDescriptor()), SD_SEND);
-#else
-    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
-#endif
 }
 
 // One exchange over a plain socket, which, unlike QTcpSocket, tells an
@@ -321,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(server);
 
         QTcpSocket socket;
-        QVERIFY(_connect_to(socket, server->port()));
+        QVERIFY(connect_to(socket, server->port()));
         socket.write(request);
         if (request.isEmpty())
             socket.disconnectFromHost(); // a client that closes before its request line
@@ -385,13 +370,36 @@ private Q_SLOTS:
         const auto server = _start();
         QVERIFY(server);
         QTcpSocket socket;
-        QVERIFY(_connect_to(socket, server->port()));
+        QVERIFY(connect_to(socket, server->port()));
         for (const char *piece : {"GE", "T /owl", "evel.txt HTTP/1.1\r", "\nHost: a\r\n\r", "\n"}) {
             socket.write(piece);
             QVERIFY(socket.waitForBytesWritten(1000));
             QThread::msleep(20);
         }
         QCOMPARE(_parse_response(_read_to_end(socket)).status_line, QByteArray("HTTP/1.0 200 OK"));
+    }
+
+    // The half-close both the server's lingering close and the clients below
+    // rely on: the peer reads everything written and then the end of stream,
+    // while the side that shut down stays connected to read its answer.
+    // (QTcpSocket itself closes a socket whole once it reads an end of
+    // stream, so the peer here cannot answer back.)
+    void shut_down_sending_ends_one_direction()
+    {
+        QTcpServer listener;
+        listener.setProxy(QNetworkProxy::NoProxy);
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket closing;
+        QVERIFY(connect_to(closing, listener.serverPort()));
+        QVERIFY(listener.waitForNewConnection(5000));
+        const std::unique_ptr<QTcpSocket> peer(listener.nextPendingConnection());
+
+        closing.write("last words");
+        QVERIFY(closing.waitForBytesWritten(1000));
+        shut_down_sending(closing);
+        QCOMPARE(_read_to_end(*peer), QByteArray("last words"));
+        QCOMPARE(peer->error(), QAbstractSocket::RemoteHostClosedError);
+        QCOMPARE(closing.state(), QAbstractSocket::ConnectedState);
     }
 
     // A client may shut down its sending side right after its request and
@@ -411,12 +419,12 @@ private Q_SLOTS:
         QVERIFY(server);
         QTcpSocket silent;
         if (queued)
-            QVERIFY(_connect_to(silent, server->port()));
+            QVERIFY(connect_to(silent, server->port()));
         QTcpSocket socket;
-        QVERIFY(_connect_to(socket, server->port()));
+        QVERIFY(connect_to(socket, server->port()));
         socket.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
         QVERIFY(socket.waitForBytesWritten(1000));
-        _shut_down_sending(socket);
+        shut_down_sending(socket); // as `nc -N` does after its request
         const Response r = _parse_response(_read_to_end(socket));
         QCOMPARE(r.status_line, QByteArray("HTTP/1.0 200 OK"));
         QCOMPARE(r.body, _encode_level());
@@ -442,7 +450,7 @@ private Q_SLOTS:
         const auto server = _start();
         QVERIFY(server);
         QTcpSocket silent;
-        QVERIFY(_connect_to(silent, server->port()));
+        QVERIFY(connect_to(silent, server->port()));
         // Queued behind the silent client; served once its deadline drops it.
         QCOMPARE(_parse_response(_get_level(server->port())).status_line, QByteArray("HTTP/1.0 200 OK"));
         QCOMPARE(_read_to_end(silent), QByteArray());
@@ -455,7 +463,7 @@ private Q_SLOTS:
         const auto server = _start();
         QVERIFY(server);
         QTcpSocket socket;
-        QVERIFY(_connect_to(socket, server->port()));
+        QVERIFY(connect_to(socket, server->port()));
         const QByteArray request = "GET /owlevel.txt HTTP/1.0\r\n" + _headers(100, 8);
         int sent = 0;
         for (; sent < request.size() && socket.state() == QAbstractSocket::ConnectedState; ++sent) {
@@ -475,7 +483,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             auto *socket = new QTcpSocket(this);
             socket->setReadBufferSize(1);
-            QVERIFY(_connect_to(*socket, server->port()));
+            QVERIFY(connect_to(*socket, server->port()));
             socket->write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
             QVERIFY(socket->waitForBytesWritten(1000));
             idle.append(socket);
@@ -502,7 +510,7 @@ private Q_SLOTS:
         // timing happens to give.
         for (int i = 0; i < 40; ++i) {
             QTcpSocket socket;
-            QVERIFY(_connect_to(socket, server->port()));
+            QVERIFY(connect_to(socket, server->port()));
             socket.write(i % 2 ? "GET /owlevel.txt HTTP/1.0\r\n\r\n" : "GET /owlevel.txt HTTP/1.0\r\n");
             socket.waitForBytesWritten(1000);
             if (i % 4 == 3)
@@ -520,8 +528,8 @@ private Q_SLOTS:
         QVERIFY(server);
         QTcpSocket first;
         QTcpSocket second;
-        QVERIFY(_connect_to(first, server->port()));
-        QVERIFY(_connect_to(second, server->port()));
+        QVERIFY(connect_to(first, server->port()));
+        QVERIFY(connect_to(second, server->port()));
         second.write("GET /owlevel.txt HTTP/1.0\r\n\r\n");
         QVERIFY(second.waitForBytesWritten(1000));
         // The server is busy with the first connection, so the second waits
@@ -611,13 +619,7 @@ private Q_SLOTS:
     // Shutdown ends serving whether the server is idle or waiting on a
     // client that has not finished its request, and drops that client
     // without an answer. (How long it takes: bench_level_server.)
-    void shutdown_data()
-    {
-        QTest::addColumn<QByteArray>("client");
-        QTest::newRow("idle") << QByteArray();
-        QTest::newRow("silent client") << QByteArray("");
-        QTest::newRow("half a request") << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n");
-    }
+    void shutdown_data() { add_unfinished_client_rows(); }
 
     void shutdown()
     {
@@ -625,12 +627,7 @@ private Q_SLOTS:
         auto server = _start(ServerTimeouts{});
         QVERIFY(server);
         QTcpSocket socket;
-        if (!client.isNull()) {
-            QVERIFY(_connect_to(socket, server->port()));
-            socket.write(client);
-            socket.waitForBytesWritten(1000);
-            QThread::msleep(100); // let the server take the connection
-        }
+        QVERIFY(open_unfinished_client(socket, server->port(), client));
         server->shutdown();
         server->shutdown(); // twice is harmless
         if (!client.isNull())

@@ -1,5 +1,6 @@
 #include "handler.h"
 
+#include "half_close.h"
 #include "http_request.h"
 #include "http_response.h"
 #include "level_text.h"
@@ -9,12 +10,6 @@
 #include <QTcpSocket>
 
 #include <algorithm>
-
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
-#include <sys/socket.h>
-#endif
 
 namespace ow {
 
@@ -29,16 +24,6 @@ constexpr qint64 DISCARD_LIMIT = 64 * 1024;
 int _wait_ms(const ServerTimeouts &timeouts, const QDeadlineTimer &deadline)
 {
     return static_cast<int>(std::min<qint64>(timeouts.wait_slice.count(), deadline.remainingTime()));
-}
-
-// Sends the end of stream after what was written, keeping the receiving side open.
-void _shut_down_sending(QTcpSocket &socket)
-{
-#ifdef Q_OS_WIN
-    ::shutdown(static_cast<SOCKET>(socket.socketDescriptor()), SD_SEND);
-#else
-    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
-#endif
 }
 
 } // namespace
@@ -121,7 +106,7 @@ void Handler::_close_gracefully()
 {
     if (_discard_input())
         return;
-    _shut_down_sending(_socket);
+    shut_down_sending(_socket);
     const QDeadlineTimer deadline(_timeouts.linger_deadline);
     char chunk[4096];
     while (!deadline.hasExpired() && !_stopping.load()) {
