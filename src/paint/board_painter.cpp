@@ -83,4 +83,20 @@ void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
         _paint_key_area(p, c, scene.selected, brush);
 }
 
+QImage board_image(const BoardScene &scene, const TileSet &tiles)
+{
+    const int c = scene.cell_size;
+    if (!is_usable_cell_size(c))
+        return QImage();
+    const int rows = scene.palette ? BOARD_ROWS : GRID_HEIGHT;
+    // The grid alone covers every pixel, so it needs no alpha channel, which
+    // also keeps its PNG smaller.
+    QImage image(GRID_WIDTH * c, rows * c,
+                 scene.palette ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint_board(p, scene, tiles);
+    return image;
+}
+
 } // namespace ow

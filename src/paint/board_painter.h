@@ -7,6 +7,8 @@
 #include "level_state.h"
 #include "tile_set.h"
 
+#include <QImage>
+
 class QPainter;
 
 namespace ow {
@@ -25,5 +27,12 @@ struct BoardScene {
 // leaves to the window's background (the gap row under the grid, but for the
 // bottom grid line and the top of the selection frame) are not touched.
 void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles);
+
+// The scene as a picture of its own at device pixel ratio 1: the 19 rows of
+// the grid (28c x 19c; the bottom grid line lies just below and is left
+// out), or with the palette the whole board (28c x 22c), where what the board
+// leaves to the window's background stays transparent. A null image for a
+// cell size that cannot be used.
+QImage board_image(const BoardScene &scene, const TileSet &tiles);
 
 } // namespace ow

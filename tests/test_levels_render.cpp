@@ -1,0 +1,231 @@
+// razirava-levels render, run as a process: its pictures are the editor's
+// board pixel for pixel, it needs no display, and it fails clearly.
+
+#include "board_geometry.h"
+#include "file_helpers.h"
+#include "level_fixtures.h"
+#include "level_state.h"
+#include "level_widget.h"
+#include "prefs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ow;
+
+namespace {
+
+const QString TOOL = QStringLiteral(RAZIRAVA_LEVELS);
+// Painted under the board so that pixels it leaves alone can be told apart.
+const QColor UNTOUCHED(1, 2, 3);
+
+// Every placeable type somewhere, several bears and doors, and a misaligned
+// row, so the picture shows the decoder's reading of the file.
+const QStringList LEVEL_ROWS = {
+    QStringLiteral("|-*@E12^v<>#GPD"),
+    QStringLiteral(""),
+    QStringLiteral("   P      D  G    ###  |"),
+    QStringLiteral("short row"),
+    QStringLiteral("vvvv>>>>><<<^^^"),
+};
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The tool with no display or window system to reach.
+Run _run(const QStringList &arguments, const QString &program = TOOL)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// The editor's board after opening the level: what it draws, with the
+// pixels it leaves to the window's background marked.
+QImage _editor_board(const QString &level_path, int c)
+{
+    prefs::set_cell_size(c);
+    load_rows({});
+    _decode_level(QString::fromUtf8(read_file(level_path)));
+    set_current_cell_type(PLACEABLE_TYPES.front());
+    LevelWidget board(QFileInfo(TOOL).dir().filePath(QStringLiteral("images")));
+    QImage image(board.size(), QImage::Format_ARGB32);
+    image.fill(UNTOUCHED);
+    board.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The same picture with what the board leaves alone made transparent, as the
+// tool writes it.
+QImage _as_written(QImage board)
+{
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            if (board.pixelColor(x, y) == UNTOUCHED)
+                board.setPixelColor(x, y, Qt::transparent);
+    return board;
+}
+
+} // namespace
+
+class TestLevelsRender : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+    QString _level;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
+        _level = _dir.filePath(QStringLiteral("pack.lvl"));
+        QVERIFY(write_file(_level, level_text(LEVEL_ROWS).toUtf8()));
+    }
+    void cleanupTestCase() { prefs::close(); }
+
+    void matches_the_editor_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<bool>("board");
+        for (int c : {20, 40, 13})
+            for (bool board : {false, true})
+                QTest::addRow("c=%d%s", c, board ? " board" : "") << c << board;
+    }
+    void matches_the_editor()
+    {
+        QFETCH(int, c);
+        QFETCH(bool, board);
+        const QString png = _dir.filePath(QStringLiteral("out.png"));
+        QStringList arguments{QStringLiteral("render"), QStringLiteral("--cell-size"), QString::number(c), _level,
+                              QStringLiteral("-o"), png};
+        if (board)
+            arguments << QStringLiteral("--board");
+        const Run run = _run(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+
+        const QImage written = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        QImage editor = _editor_board(_level, c);
+        if (!board)
+            editor = editor.copy(0, 0, GRID_WIDTH * c, GRID_HEIGHT * c);
+        QCOMPARE(written.size(), QSize(GRID_WIDTH * c, (board ? BOARD_ROWS : GRID_HEIGHT) * c));
+        QCOMPARE(written, _as_written(editor));
+    }
+
+    void several_files_and_standard_output()
+    {
+        const QString other = _dir.filePath(QStringLiteral("second.level.txt"));
+        QVERIFY(write_file(other, level_text({QStringLiteral("GGGG")}).toUtf8()));
+        const QString out = _dir.filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(out));
+
+        Run run = _run({QStringLiteral("render"), _level, other, QStringLiteral("-o"), out + QLatin1Char('/')});
+        QCOMPARE(run.status, 0);
+        const QImage first(QDir(out).filePath(QStringLiteral("pack.png")));
+        const QImage second(QDir(out).filePath(QStringLiteral("second.level.png")));
+        QCOMPARE(first.size(), QSize(560, 380));
+        QCOMPARE(second.size(), QSize(560, 380));
+        QVERIFY(first != second);
+
+        run = _run({QStringLiteral("render"), _level, QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QImage::fromData(run.out, "PNG"), first);
+    }
+
+    // Usage errors and unreadable files: exit 2 with a line saying why, and
+    // the other files still rendered.
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("written");
+        const QString level = QStringLiteral("%LEVEL%");
+        const QString out = QStringLiteral("%OUT%");
+        QTest::newRow("cell size 0") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("0"), level,
+                                                    QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+                                     << QStringLiteral("--cell-size must be a whole number from 1 to 98")
+                                     << QStringList{};
+        QTest::newRow("cell size 99") << QStringList{QStringLiteral("--cell-size=99"), level, QStringLiteral("-o"),
+                                                     out + QStringLiteral("/a.png")}
+                                      << QStringLiteral("from 1 to 98") << QStringList{};
+        QTest::newRow("cell size word") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("big"), level,
+                                                       QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+                                        << QStringLiteral("from 1 to 98") << QStringList{};
+        QTest::newRow("no output") << QStringList{level} << QStringLiteral("no output given") << QStringList{};
+        QTest::newRow("no file") << QStringList{QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+                                 << QStringLiteral("no level file given") << QStringList{};
+        QTest::newRow("two files, one picture")
+            << QStringList{level, level, QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+            << QStringLiteral("several files need a folder") << QStringList{};
+        QTest::newRow("two files, one name")
+            << QStringList{level, QStringLiteral("%OTHER%"), QStringLiteral("-o"), out + QLatin1Char('/')}
+            << QStringLiteral("would both be written to pack.png") << QStringList{};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), level}
+                                        << QStringLiteral("Unknown option") << QStringList{};
+        QTest::newRow("missing file, the other rendered")
+            << QStringList{QStringLiteral("%MISSING%"), level, QStringLiteral("-o"), out + QLatin1Char('/')}
+            << QStringLiteral("missing.lvl: ") << QStringList{QStringLiteral("pack.png")};
+        QTest::newRow("folder of pictures missing")
+            << QStringList{level, QStringLiteral("-o"), out + QStringLiteral("/nowhere/a.png")}
+            << QStringLiteral("cannot write ") << QStringList{};
+    }
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(QStringList, written);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString other_folder = out.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other_folder));
+        const QString other = QDir(other_folder).filePath(QStringLiteral("pack.lvl"));
+        QVERIFY(write_file(other, level_text({}).toUtf8()));
+        for (QString &argument : arguments)
+            argument.replace(QStringLiteral("%LEVEL%"), _level)
+                .replace(QStringLiteral("%OTHER%"), other)
+                .replace(QStringLiteral("%OUT%"), out.path())
+                .replace(QStringLiteral("%MISSING%"), out.filePath(QStringLiteral("missing.lvl")));
+
+        const Run run = _run(QStringList{QStringLiteral("render")} + arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QVERIFY(run.out.isEmpty());
+        QStringList pictures = QDir(out.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+        QCOMPARE(pictures, written);
+    }
+
+    // Without its pictures the tool says where it looked instead of drawing
+    // a board with holes.
+    void missing_pictures_are_named()
+    {
+        QTemporaryDir alone;
+        QVERIFY(alone.isValid());
+        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
+        QVERIFY(QFile::copy(TOOL, copy));
+        const Run run = _run({QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))},
+                             copy);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("tile pictures missing from"), run.err.constData());
+        QVERIFY(run.err.contains("Hero.png"));
+        QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
+    }
+};
+
+QTEST_MAIN(TestLevelsRender)
+#include "test_levels_render.moc"
