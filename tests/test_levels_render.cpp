@@ -184,6 +184,12 @@ private Q_SLOTS:
         QTest::newRow("folder of pictures missing")
             << QStringList{level, QStringLiteral("-o"), out + QStringLiteral("/nowhere/a.png")}
             << QStringLiteral("cannot write ") << QStringList{};
+#ifdef Q_OS_LINUX
+        // A device is written straight into, and its refusal reported.
+        QTest::newRow("full device") << QStringList{level, QStringLiteral("-o"), QStringLiteral("/dev/full")}
+                                     << QStringLiteral("cannot write /dev/full: No space left on device")
+                                     << QStringList{};
+#endif
     }
     void failures()
     {

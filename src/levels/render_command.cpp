@@ -69,8 +69,26 @@ bool _write_png(QIODevice &device, const QImage &image, QString *error)
 
 bool _write_png_file(const QString &path, const QImage &image, QString *error)
 {
-    // Written aside and renamed over the old picture, so a failed or
-    // interrupted run never leaves half a PNG where a good one was.
+    // A device or a pipe named as the output (/dev/stdout, a FIFO) is written
+    // straight into: renaming a file over it would replace the node itself.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = file.errorString();
+            return false;
+        }
+        if (!_write_png(file, image, error))
+            return false;
+        // Buffered: a full device only says so when the bytes leave.
+        if (!file.flush()) {
+            *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+    // Otherwise written aside and renamed over the old picture, so a failed
+    // or interrupted run never leaves half a PNG where a good one was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
