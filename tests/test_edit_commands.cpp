@@ -38,6 +38,16 @@ private:
 
     QSize _board_size() const { return _window->level_widget()->size(); }
 
+    // A window built now, whose board takes its size from the store as it is.
+    void _new_window()
+    {
+        _window.reset();
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        _dialogs = dialogs.get();
+        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
+        _window->show();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -48,14 +58,12 @@ private Q_SLOTS:
     void init()
     {
         prefs::settings()->clear();
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        _dialogs = dialogs.get();
-        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
-        _window->show();
+        _new_window();
     }
 
     void cleanup() { _window.reset(); }
 
+    // The stored size when the editor starts.
     void toggle_size_data()
     {
         QTest::addColumn<QString>("stored"); // empty: nothing stored yet
@@ -71,8 +79,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, size);
-        if (!stored.isNull())
+        if (!stored.isNull()) {
             prefs::settings()->setValue(QStringLiteral("editor-size"), stored);
+            _new_window();
+        }
 
         _run(TOGGLE);
         QCOMPARE(prefs::settings()->value(QStringLiteral("editor-size")).toString(), QString::number(size));
