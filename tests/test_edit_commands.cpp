@@ -107,6 +107,25 @@ private Q_SLOTS:
         QCOMPARE(_window->size(), small_window);
     }
 
+    // Two editors over one settings store. B toggles to the big size and
+    // stores it; this window, still drawn small, toggles next: its first
+    // toggle makes its board big, and the store keeps what it now shows.
+    void toggle_switches_the_board_it_belongs_to()
+    {
+        MainWindow b(std::make_unique<ScriptedDialogs>(), 0);
+        QVERIFY(trigger_menu_item(b, TOGGLE));
+        QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
+        QCOMPARE(_board_size(), QSize(560, 440));
+
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(1120, 880));
+        QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(560, 440));
+        QCOMPARE(prefs::get_cell_size(), DEFAULT_CELL_SIZE);
+        QCOMPARE(b.level_widget()->size(), QSize(1120, 880));
+    }
+
     void toggle_leaves_level_and_flag_alone_data()
     {
         QTest::addColumn<bool>("saved");
