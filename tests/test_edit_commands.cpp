@@ -1,6 +1,7 @@
 // The Edit menu: the two board sizes, and resetting the level to the
 // starting level or a filled one, with what each does to the unsaved flag.
 
+#include "window_fixture.h"
 #include "main_window.h"
 #include "level_fixtures.h"
 #include "level_state.h"
@@ -26,39 +27,20 @@ const QString QUIT = QStringLiteral("Quit");
 
 } // namespace
 
-class TestEditCommands : public QObject
+class TestEditCommands : public QObject, protected WindowFixture
 {
     Q_OBJECT
 private:
-    QTemporaryDir _settings_dir;
-    ScriptedDialogs *_dialogs = nullptr;
-    std::unique_ptr<MainWindow> _window;
-
-    void _run(const QString &item) { QVERIFY2(trigger_menu_item(*_window, item), qPrintable(item)); }
-
     QSize _board_size() const { return _window->level_widget()->size(); }
 
-    // A window built now, whose board takes its size from the store as it is.
-    void _new_window()
-    {
-        _window.reset();
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        _dialogs = dialogs.get();
-        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
-        _window->show();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(_settings_dir.isValid());
-        prefs::init(_settings_dir.filePath(QStringLiteral("settings.ini")));
-    }
+    void initTestCase() { _init_settings(); }
 
     void init()
     {
         prefs::settings()->clear();
-        _new_window();
+        _open_window();
+        _window->show();
     }
 
     void cleanup() { _window.reset(); }
@@ -81,7 +63,9 @@ private Q_SLOTS:
         QFETCH(int, size);
         if (!stored.isNull()) {
             prefs::settings()->setValue(QStringLiteral("editor-size"), stored);
-            _new_window();
+            _window.reset();
+            _open_window();
+            _window->show();
         }
 
         _run(TOGGLE);
