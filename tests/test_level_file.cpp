@@ -230,10 +230,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("acl");
         QTest::addColumn<bool>("user_attribute");
         QTest::addColumn<bool>("folder_default");
-        QTest::newRow("access control list") << true << false << false;
-        QTest::newRow("user attribute") << false << true << false;
-        QTest::newRow("both") << true << true << false;
-        QTest::newRow("folder's default list, not the file's") << false << false << true;
+        QTest::addColumn<bool>("linked"); // saved through a symbolic link to the file
+        QTest::newRow("access control list") << true << false << false << false;
+        QTest::newRow("user attribute") << false << true << false << false;
+        QTest::newRow("both") << true << true << false << false;
+        QTest::newRow("both, through a symbolic link") << true << true << false << true;
+        QTest::newRow("folder's default list, not the file's") << false << false << true << false;
     }
 
     void save_keeps_access_list_and_attributes()
@@ -242,9 +244,13 @@ private Q_SLOTS:
         QFETCH(bool, acl);
         QFETCH(bool, user_attribute);
         QFETCH(bool, folder_default);
+        QFETCH(bool, linked);
         const QString file = _path(QStringLiteral("level"));
         const QByteArray name = QFile::encodeName(file);
         QVERIFY(write_file(file, "old level\n"));
+        const QString saved_as = linked ? _path(QStringLiteral("link")) : file;
+        if (linked)
+            QVERIFY(::symlink("level", QFile::encodeName(saved_as).constData()) == 0);
         QVERIFY(::chmod(name.constData(), 0640) == 0);
         const auto refused = [](const char *what) {
             return QStringLiteral("the temporary folder's file system holds no %1 (%2)")
@@ -267,15 +273,19 @@ private Q_SLOTS:
 
         const QByteArray level = QByteArray(28, '-') + '\n';
         QString error;
-        QVERIFY2(write_level_file(file, level, &error), qPrintable(error));
+        QVERIFY2(write_level_file(saved_as, level, &error), qPrintable(error));
         QCOMPARE(read_file(file), level);
         QCOMPARE(_attributes(file), attributes);
         struct stat after = {};
         QVERIFY(::stat(name.constData(), &after) == 0);
         QCOMPARE(after.st_mode, before.st_mode);
         QVERIFY2(after.st_ino != before.st_ino, "written in place, not replaced");
-        QCOMPARE(QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral("level")});
+        QStringList entries{QStringLiteral("level")};
+        if (linked)
+            entries << QStringLiteral("link");
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name),
+                 entries);
+        QCOMPARE(QFileInfo(saved_as).isSymLink(), linked);
 #else
         QSKIP("access control lists and extended attributes are kept on Linux");
 #endif
