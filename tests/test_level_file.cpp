@@ -4,6 +4,7 @@
 
 #include "level_file.h"
 
+#include "cell_types.h"
 #include "file_helpers.h"
 #include "process_setup.h"
 
@@ -257,7 +258,8 @@ private Q_SLOTS:
                 .arg(QString::fromLatin1(what), qt_error_string(errno));
         };
         const QByteArray list = _acl_with_user(65534);
-        if (acl && ::setxattr(name.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) != 0)
+        if (acl
+            && ::setxattr(name.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) != 0)
             QSKIP(qPrintable(refused("access control lists")));
         if (user_attribute && ::setxattr(name.constData(), "user.origin", "x", 1, 0) != 0)
             QSKIP(qPrintable(refused("user attributes")));
@@ -317,10 +319,11 @@ private Q_SLOTS:
             QVERIFY(::link(QFile::encodeName(file).constData(),
                            QFile::encodeName(_path(QStringLiteral("other"))).constData())
                     == 0);
-        const QStringList entries = QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
-        QByteArray level;
-        for (int y = 0; y < 19; ++y)
-            level += QByteArray(28, '-') + '\n';
+        const QStringList entries =
+            QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        QByteArray level; // a whole level, 551 bytes
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            level += QByteArray(GRID_WIDTH, '-') + '\n';
 
         int pipe_fds[2];
         QVERIFY(::pipe(pipe_fds) == 0);

@@ -202,29 +202,35 @@ bool _must_write_in_place(const QString &path, const struct stat &info)
 
 #ifdef Q_OS_LINUX
 
-// The list `list(buffer, size)` fills (listxattr and kin): the names, each
-// ended by a NUL. Asked again when it grew between asking for its size and
-// reading it.
-template <typename List>
-bool _attribute_names(List list, QList<QByteArray> *names)
+// What `read(buffer, size)` gives (listxattr, getxattr and kin), or false
+// with errno set. Read again when it grew between asking for its size and
+// reading it; a size of 0 only asks for the size, so nothing is read then.
+template <typename Read>
+bool _read_attribute_data(Read read, QByteArray *data)
 {
     for (;;) {
-        const ssize_t size = list(nullptr, 0);
-        if (size < 0)
-            return false;
-        QByteArray buffer(size, '\0');
-        const ssize_t got = list(buffer.data(), size_t(size));
+        const ssize_t size = read(nullptr, 0);
+        if (size <= 0) {
+            data->clear();
+            return size == 0;
+        }
+        data->resize(size);
+        const ssize_t got = read(data->data(), size_t(size));
         if (got < 0 && errno == ERANGE)
             continue;
         if (got < 0)
             return false;
-        buffer.truncate(got);
-        names->clear();
-        for (const QByteArray &name : buffer.split('\0'))
-            if (!name.isEmpty())
-                names->append(name);
+        data->truncate(got);
         return true;
     }
+}
+
+// The names in a list that listxattr fills: each ends with a NUL.
+QList<QByteArray> _attribute_names(const QByteArray &list)
+{
+    QList<QByteArray> names = list.split('\0');
+    names.removeAll(QByteArray());
+    return names;
 }
 
 // Attributes of the security modules: labels (SELinux, Smack), file
@@ -250,33 +256,27 @@ bool _left_to_the_system(const QByteArray &name)
 // attributes has none to keep.
 bool _copy_attributes(const QByteArray &from, int to)
 {
-    QList<QByteArray> names;
-    if (!_attribute_names([&](char *list, size_t size) { return ::listxattr(from.constData(), list, size); },
-                          &names))
+    QByteArray list;
+    if (!_read_attribute_data([&](char *buffer, size_t size) { return ::listxattr(from.constData(), buffer, size); },
+                              &list))
         return errno == ENOTSUP;
-    QList<QByteArray> present;
-    if (!_attribute_names([&](char *list, size_t size) { return ::flistxattr(to, list, size); }, &present))
+    const QList<QByteArray> names = _attribute_names(list);
+    if (!_read_attribute_data([&](char *buffer, size_t size) { return ::flistxattr(to, buffer, size); }, &list))
         return errno == ENOTSUP && names.isEmpty();
-    for (const QByteArray &name : present)
+    for (const QByteArray &name : _attribute_names(list))
         if (!_left_to_the_system(name) && !names.contains(name) && ::fremovexattr(to, name.constData()) != 0)
             return false;
     for (const QByteArray &name : names) {
         if (_left_to_the_system(name))
             continue;
         QByteArray value;
-        ssize_t got = -1;
-        do {
-            const ssize_t size = ::getxattr(from.constData(), name.constData(), nullptr, 0);
-            if (size < 0)
-                break;
-            value.resize(size);
-            got = ::getxattr(from.constData(), name.constData(), value.data(), size_t(size));
-        } while (got < 0 && errno == ERANGE);
-        if (got < 0 && errno == ENODATA)
-            continue; // removed since it was listed
-        if (got < 0)
+        if (!_read_attribute_data(
+                [&](char *buffer, size_t size) { return ::getxattr(from.constData(), name.constData(), buffer, size); },
+                &value)) {
+            if (errno == ENODATA)
+                continue; // removed since it was listed
             return false;
-        value.truncate(got);
+        }
         if (::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
             return false;
     }
