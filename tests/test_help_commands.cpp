@@ -1,6 +1,7 @@
 // The Test and Help menus: each ends in one information box whose title and
 // text are compared character for character, and none touches the level.
 
+#include "window_fixture.h"
 #include "main_window.h"
 #include "level_server.h"
 #include "level_state.h"
@@ -36,27 +37,13 @@ QString _tips_text()
 
 } // namespace
 
-class TestHelpCommands : public QObject
+class TestHelpCommands : public QObject, protected WindowFixture
 {
     Q_OBJECT
-private:
-    QTemporaryDir _settings_dir;
-    ScriptedDialogs *_dialogs = nullptr;
-    std::unique_ptr<MainWindow> _window;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(_settings_dir.isValid());
-        prefs::init(_settings_dir.filePath(QStringLiteral("settings.ini")));
-    }
+    void initTestCase() { _init_settings(); }
 
-    void init()
-    {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        _dialogs = dialogs.get();
-        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
-    }
+    void init() { _open_window(); }
 
     void cleanup() { _window.reset(); }
 

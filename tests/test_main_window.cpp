@@ -1,5 +1,6 @@
 // The main window: its title, its menus and the guard against losing changes.
 
+#include "window_fixture.h"
 #include "main_window.h"
 #include "level_state.h"
 #include "menu_commands.h"
@@ -16,26 +17,15 @@
 
 using namespace ow;
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, protected WindowFixture
 {
     Q_OBJECT
-private:
-    QTemporaryDir _dir;
-    ScriptedDialogs *_dialogs = nullptr;
-    std::unique_ptr<MainWindow> _window;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(_dir.isValid());
-        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
-    }
+    void initTestCase() { _init_settings(); }
 
     void init()
     {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        _dialogs = dialogs.get();
-        _window = std::make_unique<MainWindow>(std::move(dialogs), 0);
+        _open_window();
         _window->show();
     }
 
