@@ -143,7 +143,8 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
         // many: at the first cell that spills over into the next row.
         const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
         QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
-        if (line < GRID_HEIGHT)
+        const bool cells_follow = sources.filled > 0 && layout.cell_positions[sources.filled - 1].line > line;
+        if (cells_follow)
             message += shape.cells < GRID_WIDTH
                 ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
                 : QStringLiteral("; every cell after it lands %1 late").arg(_places(shape.cells - GRID_WIDTH));
