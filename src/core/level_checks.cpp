@@ -216,38 +216,42 @@ void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelF
 }
 
 // The editor's limits, at the first object past each in the reader's order.
+// The counts come first, the same the level state keeps: almost every level
+// keeps within the limits and needs no search for a position.
 void _check_limits(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
 {
     struct Limit {
         bool (*counts)(CellType);
+        int count;
         int most;
         const char *name;
         const char *kinds;
-        int seen = 0;
-        int first_x = -1;
-        int first_y = -1;
     };
-    std::array<Limit, 3> limits{{
-        {is_bunny, MAX_BUNNIES, "bunny", "bunnies (all three kinds together)"},
-        {is_crate, MAX_CRATES, "crate", "crates"},
-        {is_moving_brick, MAX_MOVING_BRICKS, "moving brick", "moving bricks (all four directions together)"},
+    const Counters counters = count_objects(grid);
+    const std::array<Limit, 3> limits{{
+        {is_bunny, counters.bunny_count, MAX_BUNNIES, "bunny", "bunnies (all three kinds together)"},
+        {is_crate, counters.crate_count, MAX_CRATES, "crate", "crates"},
+        {is_moving_brick, counters.moving_brick_count, MAX_MOVING_BRICKS, "moving brick",
+         "moving bricks (all four directions together)"},
     }};
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        for (int x = 0; x < GRID_WIDTH; ++x)
-            for (Limit &limit : limits)
-                if (limit.counts(grid[x][y]) && ++limit.seen == limit.most + 1) {
-                    limit.first_x = x;
-                    limit.first_y = y;
-                }
-    for (const Limit &limit : limits)
-        if (limit.seen > limit.most)
-            findings.push_back(
-                _at_cell(LevelRule::LIMIT, layout, limit.first_x, limit.first_y,
-                         QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
-                             .arg(QLatin1String(limit.name), _cell(limit.first_x, limit.first_y))
-                             .arg(limit.most)
-                             .arg(QLatin1String(limit.kinds))
-                             .arg(limit.seen)));
+    for (const Limit &limit : limits) {
+        if (limit.count <= limit.most)
+            continue;
+        int seen = 0;
+        for (int k = 0; k < GRID_CELLS; ++k) {
+            const int x = k % GRID_WIDTH;
+            const int y = k / GRID_WIDTH;
+            if (!limit.counts(grid[x][y]) || ++seen <= limit.most)
+                continue;
+            findings.push_back(_at_cell(LevelRule::LIMIT, layout, x, y,
+                                        QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
+                                            .arg(QLatin1String(limit.name), _cell(x, y))
+                                            .arg(limit.most)
+                                            .arg(QLatin1String(limit.kinds))
+                                            .arg(limit.count)));
+            break;
+        }
+    }
 }
 
 constexpr int MAX_PLATFORM_WIDTH = 4;
