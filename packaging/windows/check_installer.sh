@@ -44,11 +44,12 @@ strings -e l "$program_dir/razirava.exe" | grep -qx 'Ostrawick Level Editor' || 
 
 step "installed razirava-levels, a console program"
 # Windows gives a console program the console it is started from, and none to a GUI one.
-x86_64-w64-mingw32-objdump -p "$program_dir/razirava-levels.exe" | grep -q '^Subsystem.*(Windows CUI)' \
-    || fail "razirava-levels.exe is not a console program"
+subsystem=$(x86_64-w64-mingw32-objdump -p "$program_dir/razirava-levels.exe" | grep '^Subsystem')
+[[ "$subsystem" == *"(Windows CUI)"* ]] || fail "razirava-levels.exe is not a console program: $subsystem"
 levels='C:\Program Files\RAZirava\razirava-levels.exe'
 cp "$(dirname "$0")/../../docs/sample-level.txt" "$work/sample.txt"
-(cd "$work" && "$wine" "$levels" --version) | grep -q '^razirava-levels [0-9]' || fail "razirava-levels --version"
+version=$(cd "$work" && "$wine" "$levels" --version)
+[[ "$version" == "razirava-levels "[0-9]* ]] || fail "razirava-levels --version: $version"
 status=0
 (cd "$work" && "$wine" "$levels" check sample.txt) >"$work/check.out" 2>"$work/check.err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$work/check.out" ] && grep -q '^1 file, 0 errors, 0 warnings' "$work/check.err" \

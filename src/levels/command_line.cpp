@@ -20,6 +20,7 @@ bool _is_escaped_byte(QChar unit)
     return unit.unicode() >= ESCAPED_BYTE_BASE + 0x80 && unit.unicode() <= ESCAPED_BYTE_BASE + 0xFF;
 }
 
+#ifndef Q_OS_WIN
 bool _continues(const unsigned char *p, qsizetype n, qsizetype at, unsigned char low = 0x80,
                 unsigned char high = 0xBF)
 {
@@ -68,6 +69,7 @@ QString _decode_argument(const QByteArray &bytes)
     }
     return decoded;
 }
+#endif
 
 // UTF-8, with each escaped byte given back as itself when `raw`, or as U+FFFD.
 QByteArray _encode(const QString &argument, bool raw)
