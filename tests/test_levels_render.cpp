@@ -19,7 +19,7 @@ using namespace ow;
 
 namespace {
 
-const QString TOOL = QStringLiteral(RAZIRAVA_LEVELS);
+const QString TOOL = QStringLiteral(LEVELS_TOOL);
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
                                         << QStringLiteral("from 1 to 98") << QStringList{};
         QTest::newRow("no output") << QStringList{level} << QStringLiteral("no output given") << QStringList{};
         QTest::newRow("no file") << QStringList{QStringLiteral("-o"), out + QStringLiteral("/a.png")}
-                                 << QStringLiteral("no level file given") << QStringList{};
+                                 << QStringLiteral("no FILE to render") << QStringList{};
         QTest::newRow("two files, one picture")
             << QStringList{level, level, QStringLiteral("-o"), out + QStringLiteral("/a.png")}
             << QStringLiteral("several files need a folder") << QStringList{};

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows installer as a user's machine would see it: a silent
-# install into the Wine prefix, the installed editor started from elsewhere
-# with no search path of ours, its level fetched from 127.0.0.1:8000, its
-# board seen on screen at the cell size kept in the registry, a second
-# editor that must leave the first one serving, a restart that binds
-# again at once, and the uninstaller.
+# install into the Wine prefix, razirava-levels.exe installed as a console
+# program that checks the sample level, the installed editor started from
+# elsewhere with no search path of ours, its level fetched from
+# 127.0.0.1:8000, its board seen on screen at the cell size kept in the
+# registry, a second editor that must leave the first one serving, a
+# restart that binds again at once, and the uninstaller.
 # Usage: check_installer.sh INSTALLER.exe [SCREENSHOT.png]
 # Runs inside a private network namespace with loopback up, under xvfb-run,
 # with WINEPREFIX set and no wineserver of that prefix running.
@@ -31,7 +32,7 @@ key='HKCU\Software\Harrowmere\RAZirava'
 step "silent install"
 rm -rf "$program_dir"
 "$wine" "$installer" /S
-for f in razirava.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6Network.dll \
+for f in razirava.exe razirava-levels.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6Network.dll \
          libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
          platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
     [ -f "$program_dir/$f" ] || fail "not installed: $f"
@@ -40,6 +41,19 @@ done
 shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name RAZirava.lnk | head -n 1)
 [ -n "$shortcut" ] || fail "no Start-menu shortcut"
 strings -e l "$program_dir/razirava.exe" | grep -qx 'Ostrawick Level Editor' || fail "no version resource"
+
+step "installed razirava-levels, a console program"
+# Windows gives a console program the console it is started from, and none to a GUI one.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$program_dir/razirava-levels.exe" | grep '^Subsystem')
+[[ "$subsystem" == *"(Windows CUI)"* ]] || fail "razirava-levels.exe is not a console program: $subsystem"
+levels='C:\Program Files\RAZirava\razirava-levels.exe'
+cp "$(dirname "$0")/../../docs/sample-level.txt" "$work/sample.txt"
+version=$(cd "$work" && "$wine" "$levels" --version)
+[[ "$version" == "razirava-levels "[0-9]* ]] || fail "razirava-levels --version: $version"
+status=0
+(cd "$work" && "$wine" "$levels" check sample.txt) >"$work/check.out" 2>"$work/check.err" || status=$?
+[ "$status" = 0 ] && [ ! -s "$work/check.out" ] && grep -q '^1 file, 0 errors, 0 warnings' "$work/check.err" \
+    || fail "razirava-levels check of the sample level: status $status, $(cat "$work/check.out" "$work/check.err")"
 
 step "installed editor, cell size from the registry"
 # The larger cell size, kept where the editor's settings live, must reach the board.

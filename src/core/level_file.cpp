@@ -314,9 +314,18 @@ bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
 
 std::optional<QString> read_level_file(const QString &path, QString *error)
 {
+#ifdef Q_OS_WIN
+    return read_native_level_file(path, error);
+#else
+    return read_native_level_file(QFile::encodeName(path), error);
+#endif
+}
+
+std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error)
+{
     QFile file;
 #ifdef Q_OS_UNIX
-    const int fd = _open_regular(QFile::encodeName(path), O_RDONLY, error);
+    const int fd = _open_regular(name, O_RDONLY, error);
     if (fd < 0)
         return std::nullopt;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -325,13 +334,13 @@ std::optional<QString> read_level_file(const QString &path, QString *error)
         return std::nullopt;
     }
 #else
-    const QFileInfo info(path);
+    const QFileInfo info(name);
     if (info.exists() && !info.isFile()) {
         *error = info.isDir() ? QStringLiteral("it is a folder, not a file")
                               : QStringLiteral("it is not a regular file");
         return std::nullopt;
     }
-    file.setFileName(path);
+    file.setFileName(name);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return std::nullopt;

@@ -25,6 +25,16 @@ constexpr qint64 MAX_LEVEL_FILE_SIZE = 1024 * 1024;
 // files (after following symbolic links) are opened at all.
 std::optional<QString> read_level_file(const QString &path, QString *error);
 
+// A file name as the system spells it: bytes on Unix, which need not be UTF-8
+// (a QString cannot carry every such name), UTF-16 on Windows.
+#ifdef Q_OS_WIN
+using NativeFileName = QString;
+#else
+using NativeFileName = QByteArray;
+#endif
+// The same reading, for a name taken straight from the system (a command-line argument).
+std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error);
+
 // Whether saving to `path` would write over something: true when the name
 // leads to anything, and also when it is a symbolic link that cannot be
 // followed (a loop), since what is there cannot be known. A link to a file

@@ -14,22 +14,26 @@ unsigned _code_of(char unit)
     return static_cast<unsigned char>(unit);
 }
 
-template <typename Units>
-Grid _decode_units(const Units &data)
+// One loop for every caller, so that whoever asks where a cell came from
+// gets the answer the decoder itself acted on. `on_cell` sees the index of
+// each character that fills a cell; the plain decoder passes a no-op.
+template <typename Units, typename OnCell>
+Grid _decode_units(const Units &data, OnCell on_cell)
 {
     Grid decoded = create_grid();
     int x = 0;
     int y = 0;
-    for (auto unit : data) {
+    for (qsizetype i = 0, size = data.size(); i < size; ++i) {
         if (y >= GRID_HEIGHT)
             break;
-        const unsigned code = _code_of(unit);
+        const unsigned code = _code_of(data[i]);
         if (code > 0x7f)
             continue;
         const CellType ct = char_to_type(static_cast<char>(code));
         if (ct == CellType::INVALID)
             continue;
         decoded[x][y] = ct;
+        on_cell(i);
         if (++x == GRID_WIDTH) {
             x = 0;
             ++y;
@@ -54,12 +58,18 @@ QByteArray encode_grid(const Grid &grid)
 
 Grid decode_grid(QStringView data)
 {
-    return _decode_units(data);
+    return _decode_units(data, [](qsizetype) {});
 }
 
 Grid decode_grid(QByteArrayView data)
 {
-    return _decode_units(data);
+    return _decode_units(data, [](qsizetype) {});
+}
+
+Grid decode_grid(QStringView data, CellSources *sources)
+{
+    sources->filled = 0;
+    return _decode_units(data, [sources](qsizetype i) { sources->index[sources->filled++] = i; });
 }
 
 QByteArray _encode_level()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 namespace ow {
 
 // Always 19 * 29 = 551 bytes, plain ASCII.
@@ -23,6 +25,19 @@ QByteArray encode_grid(const Grid &grid);
 // result is the same, since the alphabet is ASCII.
 Grid decode_grid(QStringView data);
 Grid decode_grid(QByteArrayView data);
+
+constexpr int GRID_CELLS = GRID_WIDTH * GRID_HEIGHT;
+
+// Which character filled each cell, for reports that point into the text:
+// index[k] is the position in the text (in UTF-16 units) of the character
+// that filled the k-th cell in filling order (row by row, each from x = 0),
+// for the `filled` cells the text reached.
+struct CellSources {
+    std::array<qsizetype, GRID_CELLS> index;
+    int filled = 0;
+};
+// The same decoding as above, by the same loop, also telling where each cell came from.
+Grid decode_grid(QStringView data, CellSources *sources);
 
 // The level text of the current level.
 QByteArray _encode_level();

@@ -8,7 +8,7 @@ namespace ow {
 
 namespace {
 
-using Reach = std::array<std::array<bool, GRID_HEIGHT>, GRID_WIDTH>;
+using Reach = decltype(Reachability::reach);
 using Position = std::pair<int, int>;
 
 // Types the bear can stand on from the cell above. Bars, bunnies, the door,
@@ -46,20 +46,8 @@ bool _has_candy(const Grid &grid)
     return false;
 }
 
-// The last bear in column-by-column order, else the top-left corner.
-Position _start_cell(const Grid &grid)
+void _flood_fill(const Grid &grid, Position start, Reach &reach)
 {
-    Position start{0, 0};
-    for (int x = 0; x < GRID_WIDTH; ++x)
-        for (int y = 0; y < GRID_HEIGHT; ++y)
-            if (grid[x][y] == CellType::BEAR)
-                start = {x, y};
-    return start;
-}
-
-Reach _flood_fill(const Grid &grid, Position start)
-{
-    Reach reach{};
     // Each reached cell pushes at most four neighbours, so this never grows again.
     std::vector<Position> stack;
     stack.reserve(4 * GRID_WIDTH * GRID_HEIGHT + 1);
@@ -82,20 +70,34 @@ Reach _flood_fill(const Grid &grid, Position start)
         if (y > 0 && grid[x][y] == CellType::LADDER)
             stack.emplace_back(x, y - 1);
     }
-    return reach;
 }
 
 } // namespace
+
+Reachability reachable_cells(const Grid &grid)
+{
+    Reachability result;
+    // The last bear in column-by-column order wins, else the top-left corner.
+    for (int x = 0; x < GRID_WIDTH; ++x)
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            if (grid[x][y] == CellType::BEAR) {
+                result.start_x = x;
+                result.start_y = y;
+                ++result.bears;
+            }
+    _flood_fill(grid, {result.start_x, result.start_y}, result.reach);
+    return result;
+}
 
 QString verify_grid(const Grid &grid)
 {
     if (!_has_candy(grid))
         return QStringLiteral("Level does not have any candy!  Each level must have at least one candy.");
 
-    const Reach reach = _flood_fill(grid, _start_cell(grid));
+    const Reachability fill = reachable_cells(grid);
     for (int x = 0; x < GRID_WIDTH; ++x)
         for (int y = 0; y < GRID_HEIGHT; ++y)
-            if (grid[x][y] == CellType::CANDY && !reach[x][y])
+            if (grid[x][y] == CellType::CANDY && !fill.reach[x][y])
                 return QStringLiteral("Can't reach candy at coordinate %1, %2!").arg(x).arg(y);
     return QStringLiteral("Level is ok.");
 }

@@ -8,7 +8,21 @@
 
 #include <QString>
 
+#include <array>
+
 namespace ow {
+
+// Where the bear can go: the check starts from the last bear found column by
+// column (x from 0, and y from 0 within each column), or from (0, 0) when
+// there is none, and reach[x][y] tells whether it can get to (x, y).
+// Verify Level and the level checks both judge reachability by this one fill.
+struct Reachability {
+    int start_x = 0;
+    int start_y = 0;
+    int bears = 0;
+    std::array<std::array<bool, GRID_HEIGHT>, GRID_WIDTH> reach{};
+};
+Reachability reachable_cells(const Grid &grid);
 
 // The message for any grid; pure, so it can be checked on small levels.
 QString verify_grid(const Grid &grid);

@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include "board_geometry.h"
+#include "command_line.h"
 #include "board_painter.h"
 #include "level_file.h"
 #include "level_text.h"
@@ -8,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,24 +23,37 @@
 #include <thread>
 #include <vector>
 
-namespace ow {
+namespace ow::levels {
 
 namespace {
 
-const char *const USAGE =
-    "usage: razirava-levels render [--cell-size N] [--board] FILE -o OUT.png\n"
-    "       razirava-levels render [--cell-size N] [--board] FILE... -o DIR/\n";
+const QString COMMAND = QStringLiteral("render");
 
-void _print_error(const QString &text)
+const char *const RENDER_HELP =
+    "Draws each level FILE exactly as the level editor shows it after opening\n"
+    "that file, and writes it as a PNG picture. Needs no display.\n"
+    "\n"
+    "Options:\n"
+    "  --cell-size N  edge of a cell in pixels, 1 to 98 (default 20)\n"
+    "  --board        the whole board: the grid, the gap row (transparent where\n"
+    "                 the editor shows the window) and the palette, 28N x 22N;\n"
+    "                 without it the 19 rows of the grid only, 28N x 19N\n"
+    "  -o OUT         the PNG to write; - writes it to standard output; a folder\n"
+    "                 (DIR/, or one that exists) takes DIR/NAME.png for each FILE\n"
+    "  -h, --help     show this help\n"
+    "\n"
+    "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
+    "that cannot be read, missing tile pictures or a picture that cannot be\n"
+    "written (the other files are still drawn).\n";
+
+void _print_error(QIODevice &err, const QByteArray &text)
 {
-    std::fprintf(stderr, "razirava-levels: %s\n", text.toLocal8Bit().constData());
+    err.write(QByteArray(PROGRAM_NAME) + ": " + text + '\n');
 }
 
-int _usage_error(const QString &text)
+int _usage_error(QIODevice &err, const QString &problem)
 {
-    _print_error(text);
-    std::fputs(USAGE, stderr);
-    return 2;
+    return usage_error(err, problem, usage_lines({RENDER_SYNOPSIS}), COMMAND);
 }
 
 // The pictures live where the editor finds them: in "images" beside the
@@ -103,89 +118,75 @@ bool _write_png_file(const QString &path, const QImage &image, QString *error)
     return true;
 }
 
-bool _write_png_stdout(const QImage &image, QString *error)
+bool _write_png_out(QIODevice &out, const QImage &image, QString *error)
 {
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
     if (!_write_png(out, image, error))
         return false;
-    if (!out.flush()) {
-        *error = out.errorString();
+    // A pipe or device only reports a failure when the bytes leave.
+    if (auto *file = qobject_cast<QFileDevice *>(&out); file && !file->flush()) {
+        *error = file->errorString();
         return false;
     }
     return true;
 }
 
+// Names the tool cannot hand to the system byte for byte (on Unix, bytes that
+// are not UTF-8) would write a picture under another name.
+bool _writable_name(const QString &name)
+{
+    return name.isValidUtf16();
+}
+
 } // namespace
 
-int run_render(const QStringList &arguments)
+int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
 {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help_option({QStringLiteral("h"), QStringLiteral("help")},
-                                         QStringLiteral("Show this help."));
-    const QCommandLineOption size_option(QStringLiteral("cell-size"),
-                                         QStringLiteral("Edge of a cell in pixels (default 20)."),
-                                         QStringLiteral("N"), QString::number(DEFAULT_CELL_SIZE));
-    const QCommandLineOption board_option(QStringLiteral("board"),
-                                          QStringLiteral("The whole board: grid, gap and palette."));
-    const QCommandLineOption output_option(QStringLiteral("o"),
-                                           QStringLiteral("The PNG to write, - for standard output, or a folder "
-                                                          "ending in / for several files."),
-                                           QStringLiteral("OUT"));
+    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption size_option(QStringLiteral("cell-size"), QString(), QStringLiteral("N"),
+                                         QString::number(DEFAULT_CELL_SIZE));
+    const QCommandLineOption board_option(QStringLiteral("board"));
+    const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
     parser.addOptions({help_option, size_option, board_option, output_option});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Level files."));
-    // The parser wants the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("razirava-levels render")} + arguments))
-        return _usage_error(parser.errorText());
+    if (!parser.parse(arguments))
+        return _usage_error(err, parser.errorText());
     if (parser.isSet(help_option)) {
-        std::fputs(USAGE, stdout);
-        std::fputs("\nDraws each level as the editor shows it, pixel for pixel.\n\n"
-                   "  --cell-size N  edge of a cell in pixels, 1 to ",
-                   stdout);
-        std::printf("%d (default %d)\n", MAX_CELL_SIZE, DEFAULT_CELL_SIZE);
-        std::fputs("  --board        the whole board as the editor shows it after opening the file:\n"
-                   "                 grid, gap row (transparent) and palette (28N x 22N);\n"
-                   "                 without it the 19 rows of the grid only (28N x 19N)\n"
-                   "  -o OUT         the PNG to write; - writes it to standard output;\n"
-                   "                 a folder (DIR/) takes DIR/NAME.png for each FILE\n",
-                   stdout);
+        out.write(usage_lines({RENDER_SYNOPSIS}) + RENDER_HELP);
         return 0;
     }
 
     bool number = false;
     const int c = parser.value(size_option).toInt(&number);
     if (!number || !is_usable_cell_size(c))
-        return _usage_error(QStringLiteral("--cell-size must be a whole number from 1 to %1, not \"%2\"")
-                                .arg(MAX_CELL_SIZE)
-                                .arg(parser.value(size_option)));
+        return _usage_error(err, QStringLiteral("--cell-size must be a whole number from 1 to %1, not '%2'")
+                                     .arg(MAX_CELL_SIZE)
+                                     .arg(parser.value(size_option)));
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
-        return _usage_error(QStringLiteral("no level file given"));
+        return _usage_error(err, QStringLiteral("no FILE to render"));
     if (!parser.isSet(output_option))
-        return _usage_error(QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
+        return _usage_error(err, QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
     const QString output = parser.value(output_option);
     if (output.isEmpty())
-        return _usage_error(QStringLiteral("the output name is empty"));
+        return _usage_error(err, QStringLiteral("the output name is empty"));
     const bool to_stdout = output == QStringLiteral("-");
-    const bool to_folder = !to_stdout && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator())
-                                          || QFileInfo(output).isDir());
+    const bool to_folder = !to_stdout
+        && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator()) || QFileInfo(output).isDir());
     if (files.size() > 1 && !to_folder)
-        return _usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
+        return _usage_error(err, QStringLiteral("several files need a folder to write into (-o DIR/)"));
 
     // Each picture's name in the folder: the file's name without its last
     // extension. Two files of one name would overwrite each other.
     QStringList targets;
-    if (to_folder) {
+    if (to_stdout) {
+        targets << QString();
+    } else if (to_folder) {
         QHash<QString, QString> taken;
         for (const QString &file : files) {
             const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".png");
             if (taken.contains(name))
-                return _usage_error(QStringLiteral("%1 and %2 would both be written to %3")
-                                        .arg(taken.value(name), file, name));
+                return _usage_error(err, QStringLiteral("%1 and %2 would both be written to %3")
+                                             .arg(taken.value(name), file, name));
             taken.insert(name, file);
             targets << QDir(output).filePath(name);
         }
@@ -197,8 +198,9 @@ int run_render(const QStringList &arguments)
     const TileSet tiles(images);
     const QStringList missing = _missing_pictures(tiles);
     if (!missing.isEmpty()) {
-        _print_error(QStringLiteral("tile pictures missing from %1: %2")
-                         .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", "))));
+        _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
+                              .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
+                              .toUtf8());
         return 2;
     }
 
@@ -206,25 +208,32 @@ int run_render(const QStringList &arguments)
     // every core; the set of pictures is shared, and each file's outcome is
     // reported in the order the files were given.
     const bool palette = parser.isSet(board_option);
-    std::vector<QString> errors(static_cast<std::size_t>(files.size()));
+    std::vector<QByteArray> errors(static_cast<std::size_t>(files.size()));
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
+            QByteArray &failure = errors[std::size_t(i)];
             QString error;
-            const std::optional<QString> text = read_level_file(files[i], &error);
+            const std::optional<QString> text = read_native_level_file(native_file_name(files[i]), &error);
             if (!text) {
-                errors[std::size_t(i)] = QStringLiteral("%1: %2").arg(files[i], error);
+                failure = printable_file_name(files[i]) + ": " + error.toUtf8();
                 continue;
             }
             // The board right after opening the file: the palette shows the
             // selection every editor starts with.
             const QImage image
                 = board_image(BoardScene{decode_grid(QStringView(*text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
-            const bool written
-                = to_stdout ? _write_png_stdout(image, &error) : _write_png_file(targets[i], image, &error);
+            const QString &target = targets[to_stdout ? 0 : i];
+            bool written = false;
+            if (to_stdout)
+                written = _write_png_out(out, image, &error);
+            else if (!_writable_name(target))
+                error = QStringLiteral("the name is not valid UTF-8");
+            else
+                written = _write_png_file(target, image, &error);
             if (!written)
-                errors[std::size_t(i)] = QStringLiteral("cannot write %1: %2")
-                                             .arg(to_stdout ? QStringLiteral("standard output") : targets[i], error);
+                failure = "cannot write " + (to_stdout ? QByteArray("standard output") : printable_file_name(target))
+                    + ": " + error.toUtf8();
         }
     };
     const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
@@ -236,12 +245,12 @@ int run_render(const QStringList &arguments)
         thread.join();
 
     int status = 0;
-    for (const QString &error : errors)
-        if (!error.isEmpty()) {
-            _print_error(error);
+    for (const QByteArray &failure : errors)
+        if (!failure.isEmpty()) {
+            _print_error(err, failure);
             status = 2;
         }
     return status;
 }
 
-} // namespace ow
+} // namespace ow::levels

@@ -1,16 +1,15 @@
 #pragma once
-// razirava-levels render: level files as PNG pictures, drawn by the very
-// function the editor's board draws with, so they match it pixel for pixel.
-// Needs no display or window system.
+// razirava-levels render: draws each level file as the editor shows it and
+// writes the pictures as PNG files (or one to standard output).
 
+#include <QIODevice>
 #include <QStringList>
 
-namespace ow {
+namespace ow::levels {
 
-// `arguments` are those after the word "render". Returns the exit status:
-// 0 when every picture was written, 2 for a usage error, a file that cannot
-// be read as a level, missing tile pictures or a picture that cannot be
-// written (the other files are still rendered).
-int run_render(const QStringList &arguments);
+// `arguments` start with the command's own name ("render"). Returns the exit
+// status: 0 when every picture was written, 2 for a usage error or any
+// failure.
+int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err);
 
-} // namespace ow
+} // namespace ow::levels

@@ -19,6 +19,10 @@ APP=$work/prefix/bin/razirava
 [ "$(ls "$work/prefix/lib/razirava/images/"*.png | wc -l)" = 17 ] || fail "installed pictures missing"
 [ -f "$work/prefix/share/applications/razirava.desktop" ] || fail "no desktop entry"
 [ -f "$work/prefix/share/icons/hicolor/64x64/apps/razirava.png" ] || fail "no icon"
+LEVELS=$work/prefix/bin/razirava-levels
+[ -L "$LEVELS" ] || fail "bin/razirava-levels is not a link"
+[ -f "$work/prefix/share/man/man1/razirava-levels.1.gz" ] || fail "no manual page for razirava-levels"
+"$LEVELS" check --quiet "$(dirname "$0")/../../docs/sample-level.txt" || fail "razirava-levels finds fault with the sample level"
 
 # Started from another folder, so only the program's own location can lead to the pictures.
 cd "$work"

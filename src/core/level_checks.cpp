@@ -1,0 +1,366 @@
+#include "level_checks.h"
+
+#include "level_text.h"
+#include "level_verifier.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ow {
+
+namespace {
+
+struct TextPosition {
+    int line = 0;
+    int column = 0;
+};
+
+// What the shape rule needs of one of the first 19 lines.
+struct LineShape {
+    int cells = 0;
+    int columns = 0;
+    int first_extra_column = 0; // of its 29th cell, if it has one
+};
+
+// One pass over the text, guided by where the decoder took each cell from.
+struct TextLayout {
+    std::array<TextPosition, GRID_CELLS> cell_positions;
+    std::array<LineShape, GRID_HEIGHT> lines;
+    int line_count = 0;
+};
+
+QString _cell(int x, int y)
+{
+    return QStringLiteral("(%1, %2)").arg(x).arg(y);
+}
+
+QString _places(int n)
+{
+    return n == 1 ? QStringLiteral("one place") : QStringLiteral("%1 places").arg(n);
+}
+
+// The character itself when it shows as something on its own; never a
+// control, format or bidirectional character, which could garble or reorder
+// the line it is printed in.
+QString _describe_character(char32_t code)
+{
+    const QString number = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    const QChar::Category category = QChar::category(code);
+    const bool shows = QChar::isPrint(code) && !QChar::isMark(code) && category != QChar::Separator_Space
+        && category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
+    if (!shows)
+        return number;
+    return QLatin1Char('\'') + QString::fromUcs4(&code, 1) + QStringLiteral("' (") + number + QLatin1Char(')');
+}
+
+LevelFinding _at(LevelRule rule, TextPosition position, QString message)
+{
+    LevelFinding finding;
+    finding.rule = rule;
+    finding.line = position.line;
+    finding.column = position.column;
+    finding.message = std::move(message);
+    return finding;
+}
+
+LevelFinding _whole_file(LevelRule rule, QString message)
+{
+    return _at(rule, {}, std::move(message));
+}
+
+// Walks the text once: the position of every character that fills a cell,
+// the cells of each of the first 19 lines, and a finding for every skipped
+// character before the last cell and for the first character after it.
+TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<LevelFinding> &findings)
+{
+    TextLayout layout;
+    const qsizetype last_cell = sources.filled == GRID_CELLS ? sources.index[GRID_CELLS - 1] : text.size();
+    bool trailing_reported = false;
+    int line = 1;
+    int column = 1;
+    int next_cell = 0;
+    for (qsizetype i = 0, size = text.size(); i < size; ++i, ++column) {
+        const QChar unit = text[i];
+        if (unit == QLatin1Char('\n')) {
+            if (line <= GRID_HEIGHT)
+                layout.lines[line - 1].columns = column - 1;
+            ++line;
+            column = 0;
+            continue;
+        }
+        if (next_cell < sources.filled && sources.index[next_cell] == i) {
+            layout.cell_positions[next_cell++] = {line, column};
+            if (line <= GRID_HEIGHT && ++layout.lines[line - 1].cells == GRID_WIDTH + 1)
+                layout.lines[line - 1].first_extra_column = column;
+            continue;
+        }
+        // A character and its column: a pair of surrogates is one of each.
+        char32_t code = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(unit, text[++i]);
+        if (i < last_cell) {
+            findings.push_back(_at(LevelRule::SKIPPED_CHARACTER, {line, column},
+                                   _describe_character(code)
+                                       + QStringLiteral(" is not a level character; it is skipped and fills no cell")));
+        } else if (!trailing_reported) {
+            trailing_reported = true;
+            findings.push_back(_at(LevelRule::TRAILING_TEXT, {line, column},
+                                   QStringLiteral("text after the last cell %1 is ignored")
+                                       .arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1))));
+        }
+    }
+    // A last line without a line end is a line all the same.
+    const bool open_last_line = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
+    if (open_last_line && line <= GRID_HEIGHT)
+        layout.lines[line - 1].columns = column - 1;
+    layout.line_count = open_last_line ? line : line - 1;
+    return layout;
+}
+
+// The first of the 19 lines that does not hold 28 cells, or the end of a
+// text that stops before its 19th line.
+void _check_shape(const TextLayout &layout, const CellSources &sources, std::vector<LevelFinding> &findings)
+{
+    // All 532 cells on the first line: a level written with no line ends at
+    // all. The reader loads it cell for cell as the level it spells, with
+    // no line that could put a cell anywhere its author did not mean.
+    if (sources.filled == GRID_CELLS && layout.cell_positions[GRID_CELLS - 1].line == 1)
+        return;
+    for (int line = 1; line <= GRID_HEIGHT; ++line) {
+        if (line > layout.line_count) {
+            const QString start = layout.line_count == 0
+                ? QStringLiteral("the file is empty")
+                : QStringLiteral("the text ends after line %1").arg(layout.line_count);
+            findings.push_back(_whole_file(LevelRule::SHAPE, start + QStringLiteral("; a level has %1 lines of %2 cells")
+                                                                         .arg(GRID_HEIGHT)
+                                                                         .arg(GRID_WIDTH)));
+            return;
+        }
+        const LineShape &shape = layout.lines[line - 1];
+        if (shape.cells == GRID_WIDTH)
+            continue;
+        // Too few: at the line end, where the missing cells belong. Too
+        // many: at the first cell that spills over into the next row.
+        const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
+        QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
+        const bool cells_follow = sources.filled > 0 && layout.cell_positions[sources.filled - 1].line > line;
+        if (cells_follow)
+            message += shape.cells < GRID_WIDTH
+                ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
+                : QStringLiteral("; every cell after it lands %1 late").arg(_places(shape.cells - GRID_WIDTH));
+        findings.push_back(_at(LevelRule::SHAPE, {line, column}, message));
+        return;
+    }
+}
+
+LevelFinding _at_cell(LevelRule rule, const TextLayout &layout, int x, int y, QString message)
+{
+    LevelFinding finding = _at(rule, layout.cell_positions[y * GRID_WIDTH + x], std::move(message));
+    finding.x = x;
+    finding.y = y;
+    return finding;
+}
+
+// Exactly one: a finding at each of several, or one about the file for none.
+void _check_single(const Grid &grid, const TextLayout &layout, CellType type, LevelRule rule, const QString &name,
+                   std::vector<LevelFinding> &findings)
+{
+    std::vector<std::pair<int, int>> found;
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x)
+            if (grid[x][y] == type)
+                found.emplace_back(x, y);
+    if (found.empty()) {
+        findings.push_back(
+            _whole_file(rule, QStringLiteral("the level has no %1; there must be exactly one").arg(name)));
+        return;
+    }
+    if (found.size() == 1)
+        return;
+    for (const auto &[x, y] : found)
+        findings.push_back(_at_cell(rule, layout, x, y,
+                                    QStringLiteral("%1 at %2 is one of %3 %1s; there must be exactly one")
+                                        .arg(name, _cell(x, y))
+                                        .arg(found.size())));
+}
+
+void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+{
+    bool any_candy = false;
+    const Reachability fill = reachable_cells(grid);
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x) {
+            if (grid[x][y] != CellType::CANDY)
+                continue;
+            any_candy = true;
+            if (fill.reach[x][y])
+                continue;
+            const QString candy = _cell(x, y);
+            QString message;
+            if (fill.bears == 1)
+                message = QStringLiteral("the bear cannot reach the candy at %1").arg(candy);
+            else if (fill.bears == 0)
+                message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
+                                         "when there is no bear")
+                              .arg(candy, _cell(fill.start_x, fill.start_y));
+            else
+                message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
+                                         "%3 bears that Verify Level starts from")
+                              .arg(candy, _cell(fill.start_x, fill.start_y))
+                              .arg(fill.bears);
+            findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
+        }
+    if (!any_candy)
+        findings.push_back(
+            _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
+}
+
+// The editor's limits, at the first object past each in the reader's order.
+// The counts come first, the same the level state keeps: almost every level
+// keeps within the limits and needs no search for a position.
+void _check_limits(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+{
+    struct Limit {
+        bool (*counts)(CellType);
+        int count;
+        int most;
+        const char *name;
+        const char *kinds;
+    };
+    const Counters counters = count_objects(grid);
+    const std::array<Limit, 3> limits{{
+        {is_bunny, counters.bunny_count, MAX_BUNNIES, "bunny", "bunnies (all three kinds together)"},
+        {is_crate, counters.crate_count, MAX_CRATES, "crate", "crates"},
+        {is_moving_brick, counters.moving_brick_count, MAX_MOVING_BRICKS, "moving brick",
+         "moving bricks (all four directions together)"},
+    }};
+    for (const Limit &limit : limits) {
+        if (limit.count <= limit.most)
+            continue;
+        int seen = 0;
+        for (int k = 0; k < GRID_CELLS; ++k) {
+            const int x = k % GRID_WIDTH;
+            const int y = k / GRID_WIDTH;
+            if (!limit.counts(grid[x][y]) || ++seen <= limit.most)
+                continue;
+            findings.push_back(_at_cell(LevelRule::LIMIT, layout, x, y,
+                                        QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
+                                            .arg(QLatin1String(limit.name), _cell(x, y))
+                                            .arg(limit.most)
+                                            .arg(QLatin1String(limit.kinds))
+                                            .arg(limit.count)));
+            break;
+        }
+    }
+}
+
+constexpr int MAX_PLATFORM_WIDTH = 4;
+
+const char *_direction(CellType ct)
+{
+    switch (ct) {
+    case CellType::MOVING_BRICK_UP:
+        return "up";
+    case CellType::MOVING_BRICK_DOWN:
+        return "down";
+    case CellType::MOVING_BRICK_LEFT:
+        return "left";
+    default:
+        return "right";
+    }
+}
+
+// A platform is a run of moving bricks of one direction side by side in a row.
+void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+{
+    for (int y = 0; y < GRID_HEIGHT; ++y) {
+        int x = 0;
+        while (x < GRID_WIDTH) {
+            const CellType ct = grid[x][y];
+            int end = x + 1;
+            while (end < GRID_WIDTH && grid[end][y] == ct)
+                ++end;
+            if (is_moving_brick(ct) && end - x > MAX_PLATFORM_WIDTH)
+                findings.push_back(_at_cell(
+                    LevelRule::PLATFORM_WIDTH, layout, x, y,
+                    QStringLiteral("the platform moving %1 from %2 to %3 is %4 blocks wide; moving platforms can "
+                                   "be no more than %5 blocks wide")
+                        .arg(QLatin1String(_direction(ct)), _cell(x, y), _cell(end - 1, y))
+                        .arg(end - x)
+                        .arg(MAX_PLATFORM_WIDTH)));
+            x = end;
+        }
+    }
+}
+
+} // namespace
+
+const char *rule_name(LevelRule rule)
+{
+    switch (rule) {
+    case LevelRule::UNREADABLE:
+        return "unreadable";
+    case LevelRule::SHAPE:
+        return "shape";
+    case LevelRule::SKIPPED_CHARACTER:
+        return "skipped-character";
+    case LevelRule::TRAILING_TEXT:
+        return "trailing-text";
+    case LevelRule::BEAR:
+        return "bear";
+    case LevelRule::DOOR:
+        return "door";
+    case LevelRule::CANDY:
+        return "candy";
+    case LevelRule::UNREACHABLE_CANDY:
+        return "unreachable-candy";
+    case LevelRule::LIMIT:
+        return "limit";
+    case LevelRule::PLATFORM_WIDTH:
+        return "platform-width";
+    }
+    return "";
+}
+
+Severity rule_severity(LevelRule rule)
+{
+    return rule == LevelRule::SKIPPED_CHARACTER || rule == LevelRule::TRAILING_TEXT ? Severity::WARNING
+                                                                                     : Severity::ERROR;
+}
+
+const char *severity_name(Severity severity)
+{
+    return severity == Severity::ERROR ? "error" : "warning";
+}
+
+std::vector<LevelFinding> check_level_text(QStringView text)
+{
+    std::vector<LevelFinding> findings;
+    CellSources sources;
+    const Grid grid = decode_grid(text, &sources);
+    const TextLayout layout = _lay_out(text, sources, findings);
+    _check_shape(layout, sources, findings);
+    _check_single(grid, layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), findings);
+    _check_single(grid, layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), findings);
+    _check_candy(grid, layout, findings);
+    _check_limits(grid, layout, findings);
+    _check_platforms(grid, layout, findings);
+
+    // Stable, so that findings at one place keep rule order, and those of
+    // one rule the order they were found in.
+    std::stable_sort(findings.begin(), findings.end(), [](const LevelFinding &a, const LevelFinding &b) {
+        if (a.line != b.line)
+            return a.line < b.line;
+        if (a.column != b.column)
+            return a.column < b.column;
+        return a.rule < b.rule;
+    });
+    return findings;
+}
+
+LevelFinding unreadable_finding(const QString &error)
+{
+    return _whole_file(LevelRule::UNREADABLE, error);
+}
+
+} // namespace ow

@@ -1,0 +1,71 @@
+#pragma once
+// The rules a level should keep beyond what the editor's reader accepts: the
+// shape of the text, characters the reader skips or ignores, exactly one bear
+// and one door, candy the bear can reach, the editing limits and the width of
+// moving platforms. The reader takes any text, so these are what tells a
+// hand-edited or generated level that loads wrongly from one that loads right.
+// Pure functions over the text, so a command-line tool (and one day the
+// editor) can report them.
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace ow {
+
+enum class Severity {
+    ERROR,
+    WARNING,
+};
+
+// Listed in the order in which findings at one place are reported.
+enum class LevelRule {
+    UNREADABLE,
+    SHAPE,
+    SKIPPED_CHARACTER,
+    TRAILING_TEXT,
+    BEAR,
+    DOOR,
+    CANDY,
+    UNREACHABLE_CANDY,
+    LIMIT,
+    PLATFORM_WIDTH,
+};
+
+// As reports name the rule: "unreachable-candy".
+const char *rule_name(LevelRule rule);
+// Each rule has one severity: only skipped characters and trailing text,
+// which cannot change the level that loads, are warnings.
+Severity rule_severity(LevelRule rule);
+const char *severity_name(Severity severity);
+
+struct LevelFinding {
+    LevelRule rule = LevelRule::UNREADABLE;
+    // The character concerned in the file, counted from 1: lines as any text
+    // editor counts them (LF, CR LF and a lone CR each end one), columns in
+    // characters (Unicode code points, a tab being one), a leading byte-order
+    // mark not counted. Both 0 for a finding about the whole file.
+    int line = 0;
+    int column = 0;
+    // The cell concerned, in the editor's coordinates; -1 when none is.
+    int x = -1;
+    int y = -1;
+    QString message;
+
+    Severity severity() const { return rule_severity(rule); }
+    bool has_position() const { return line > 0; }
+    bool has_cell() const { return x >= 0; }
+};
+
+// Every finding about a level file's text as read_level_file() gives it
+// (decoded, its byte-order mark dropped, CR LF and lone CR made LF, none of
+// which moves a character to another line or column). Sorted by line, then
+// column, findings about the whole file first; at one place, in rule order.
+std::vector<LevelFinding> check_level_text(QStringView text);
+
+// The finding for a file that cannot be read as a level; `error` is the
+// description read_level_file() gave, the one the editor's "Error" box shows.
+LevelFinding unreadable_finding(const QString &error);
+
+} // namespace ow

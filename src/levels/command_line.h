@@ -1,0 +1,54 @@
+#pragma once
+// What the commands of razirava-levels share: the arguments as the system
+// gave them, file names turned back into what the system opens and into what
+// may be printed, and the usage texts.
+//
+// On Unix an argument is bytes, which need not be UTF-8; a file name among
+// them must still reach open() byte for byte. So an argument is decoded as
+// UTF-8 where it is valid and every other byte becomes one of the lone
+// surrogates U+DC80..U+DCFF (what Python calls "surrogateescape"); the
+// parser passes them through untouched, and native_file_name() gives the
+// original bytes back. Qt's own decoding turns such bytes into U+FFFD, after
+// which the file can no longer be found. On Windows an argument is UTF-16
+// and is kept as it is.
+
+#include "level_file.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace ow::levels {
+
+// All arguments, the program's name first.
+QStringList command_line_arguments(int argc, char *argv[]);
+
+// The name the system opens, exactly as it was given.
+NativeFileName native_file_name(const QString &argument);
+
+// The name for a line of the report: as given (non-UTF-8 bytes too, as
+// compilers print them), except that control characters, which could end the
+// line or start a forged one, are written as C escapes (\n, \t, \r, \ooo).
+QByteArray printable_file_name(const QString &argument);
+
+// The name as a JSON string can carry it: bytes that are not UTF-8 (and
+// unpaired UTF-16 surrogates on Windows) become U+FFFD.
+QString json_file_name(const QString &argument);
+
+extern const char *const PROGRAM_NAME;
+// One line each, without "Usage: ".
+extern const char *const CHECK_SYNOPSIS;
+extern const char *const RENDER_SYNOPSIS;
+
+// "Usage: " before the first synopsis, "   or: " before the others.
+QByteArray usage_lines(std::initializer_list<const char *> synopses);
+
+// Reports a usage mistake on `err`: the problem, the usage lines given, and
+// where to find more; returns the exit status for it, 2. `command` is the
+// command whose help the last line points to, or empty for the program's.
+int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const QString &command = {});
+
+} // namespace ow::levels
