@@ -220,6 +220,9 @@ private Q_SLOTS:
     // a board with holes.
     void missing_pictures_are_named()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a copy of the program on its own would lack the Qt libraries it needs to start");
+#endif
         QTemporaryDir alone;
         QVERIFY(alone.isValid());
         const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
