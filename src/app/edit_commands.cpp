@@ -20,14 +20,12 @@ void MainWindow::_action_toggle_size()
     prefs::set_cell_size(size);
     _level_widget->set_cell_size(size);
     adjustSize();
-    _level_widget->update();
 }
 
 void MainWindow::_action_clear()
 {
     init_grid();
     _saved = false;
-    _level_widget->update();
 }
 
 void MainWindow::_clear_with(CellType cell_type)
@@ -35,7 +33,6 @@ void MainWindow::_clear_with(CellType cell_type)
     // One operation, so the level server never serves a half-filled level.
     fill_level(cell_type);
     _saved = false;
-    _level_widget->update();
 }
 
 void MainWindow::_action_clear_blocks()

@@ -5,7 +5,6 @@
 
 #include "level_file.h"
 #include "level_text.h"
-#include "level_widget.h"
 #include "prefs.h"
 
 #include <QFileInfo>
@@ -79,7 +78,6 @@ void MainWindow::_open_file(const QString &path)
     _decode_level(*text);
     prefs::add_to_recent(path);
     _saved = true;
-    _level_widget->update();
 }
 
 void MainWindow::_action_open_recent()

@@ -1,7 +1,7 @@
 #include "level_widget.h"
 
 #include "board_geometry.h"
-#include "tile_pictures.h"
+#include "board_painter.h"
 #include "level_state.h"
 #include "prefs.h"
 
@@ -10,15 +10,6 @@
 #include <QPainter>
 
 namespace ow {
-
-namespace {
-const QColor GRID_BLUE(83, 157, 208);
-const QColor LINE_BLACK(0, 0, 0);
-const QColor CROSS_RED(200, 0, 0);
-const QColor KEY_TAN(230, 204, 179);
-// Outside the slot's square on every side, whatever the cell size.
-constexpr int FRAME_MARGIN = 2;
-} // namespace
 
 LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
     : QWidget(parent)
@@ -31,11 +22,18 @@ LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
     _drag_type = CellType::EMPTY;
     _last_x = 0;
     _last_y = 0;
+    _level_observer = add_level_observer([this] { update(); });
+}
+
+LevelWidget::~LevelWidget()
+{
+    remove_level_observer(_level_observer);
 }
 
 void LevelWidget::_load_images(const QString &images_dir)
 {
-    load_tile_pixmaps(images_dir);
+    _tiles.load(images_dir);
+    update();
 }
 
 void LevelWidget::set_cell_size(int c)
@@ -46,6 +44,7 @@ void LevelWidget::set_cell_size(int c)
     const QSize size = board_size(c);
     setMinimumSize(size);
     setFixedSize(size);
+    update();
 }
 
 void LevelWidget::paintEvent(QPaintEvent *)
@@ -57,63 +56,10 @@ void LevelWidget::paintEvent(QPaintEvent *)
     }
     // Checked again although an unusable size leaves the board 0 x 0: a
     // paint must never divide by it or draw a board of that size.
-    const int c = _cell_size;
-    if (!is_usable_cell_size(c))
+    if (!is_usable_cell_size(_cell_size))
         return;
-
-    const int width = GRID_WIDTH * c;
-    const int height = GRID_HEIGHT * c;
-
-    // No render hints, brush or composition mode: lines stay one aliased
-    // pixel wide and pictures are scaled without smoothing, source-over.
     QPainter p(this);
-    p.fillRect(0, 0, width, height, GRID_BLUE);
-
-    p.setPen(LINE_BLACK);
-    for (int k = 0; k <= GRID_WIDTH; ++k)
-        p.drawLine(k * c, 0, k * c, height);
-    for (int k = 0; k <= GRID_HEIGHT; ++k)
-        p.drawLine(0, k * c, width, k * c);
-
-    // Three pixels thick at any size, so the middle of the level is easy to
-    // find when building symmetric levels.
-    p.setPen(CROSS_RED);
-    const int mid_x = width / 2;
-    const int mid_y = height / 2;
-    for (int d = -1; d <= 1; ++d)
-        p.drawLine(0, mid_y + d, width, mid_y + d);
-    for (int d = -1; d <= 1; ++d)
-        p.drawLine(mid_x + d, 0, mid_x + d, height);
-
-    // After the lines and the cross, which show through transparent pixels.
-    const Grid &level = grid();
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        for (int x = 0; x < GRID_WIDTH; ++x) {
-            const CellType ct = level[x][y];
-            if (ct != CellType::EMPTY)
-                draw_tile(p, ct, x * c, y * c, c);
-        }
-
-    _paint_key_area(p, c);
-}
-
-void LevelWidget::_paint_key_area(QPainter &p, int cell)
-{
-    const int top = key_area_top(cell);
-    p.fillRect(0, top, GRID_WIDTH * cell, 2 * cell, KEY_TAN);
-    p.setPen(LINE_BLACK);
-    const CellType selected = current_cell_type();
-    for (int k = 0; k < PALETTE_SLOTS; ++k) {
-        const CellType ct = PLACEABLE_TYPES[k];
-        const int sx = slot_left(k, cell);
-        draw_tile(p, ct, sx, top, cell);
-        if (ct == selected) {
-            p.setPen(LINE_BLACK);
-            // The default brush is none, so only the outline is drawn.
-            p.drawRect(sx - FRAME_MARGIN, top - FRAME_MARGIN, cell + 2 * FRAME_MARGIN,
-                       cell + 2 * FRAME_MARGIN);
-        }
-    }
+    paint_board(p, BoardScene{grid(), _cell_size, true, current_cell_type()}, _tiles);
 }
 
 void LevelWidget::mousePressEvent(QMouseEvent *event)
@@ -131,7 +77,6 @@ void LevelWidget::mousePressEvent(QMouseEvent *event)
         const int k = palette_slot_at(pos.x(), c);
         if (k >= 0) {
             set_current_cell_type(PLACEABLE_TYPES[k]);
-            update();
         }
         return;
     }
@@ -150,7 +95,6 @@ void LevelWidget::mousePressEvent(QMouseEvent *event)
     _last_y = cell.y();
     _drag_type = toggle_grid_entry(cell.x(), cell.y());
     // Also when a limit refused the change: the press still counts as an edit.
-    update();
     notify_modified();
 }
 
@@ -185,7 +129,6 @@ void LevelWidget::_drag_into(int x, int y)
     case DragStep::PAINTED:
         _last_x = x;
         _last_y = y;
-        update();
         notify_modified();
         return;
     }

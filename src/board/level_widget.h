@@ -5,17 +5,20 @@
 // on the grid toggles a cell and starts a drag that paints every cell the
 // pointer passes over until any button is released.
 //
+// The board repaints itself whenever the level state says it changed, so no
+// command has to ask it to.
+//
 // The board keeps its own cell size, the one it was built with or last given,
 // for its size, its drawing and its mouse handling alike: the stored
 // preference can change under it when another editor sharing the store
 // toggles its size.
 
 #include "cell_types.h"
+#include "level_state.h"
+#include "tile_set.h"
 
 #include <QString>
 #include <QWidget>
-
-class QPainter;
 
 namespace ow {
 
@@ -25,14 +28,16 @@ class LevelWidget : public QWidget
 public:
     // Takes its cell size from the preferences.
     explicit LevelWidget(const QString &images_dir, QWidget *parent = nullptr);
+    ~LevelWidget() override;
 
     int cell_size() const { return _cell_size; }
     // Draws and reads the mouse at cell size c from now on, and takes the
     // fixed size that goes with it (0 x 0 for a size that is not usable).
     void set_cell_size(int c);
 
-    // Replaces the process-wide table of tile pictures with those in images_dir.
-    static void _load_images(const QString &images_dir);
+    // Replaces the board's tile pictures with those in images_dir.
+    void _load_images(const QString &images_dir);
+    const TileSet &tiles() const { return _tiles; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,10 +48,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    static void _paint_key_area(QPainter &p, int cell);
     // One step of a drag into the cell (x, y), with the rules of a step.
     void _drag_into(int x, int y);
 
+    TileSet _tiles;
+    LevelObserverId _level_observer = 0;
     int _cell_size = 0;
     bool _first_paint = true;
     bool _drag_enabled = false;

@@ -1,6 +1,8 @@
 #include "level_state.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ow {
 
@@ -12,6 +14,8 @@ struct LevelState {
     Counters counters;
     CellType current_cell_type = CellType::BAR;
     std::function<void()> on_modified;
+    std::vector<std::pair<LevelObserverId, std::function<void()>>> observers;
+    LevelObserverId next_observer = 1;
     // Held by the GUI thread for each whole change and by readers on other
     // threads while they copy the grid.
     std::mutex mutex;
@@ -78,6 +82,16 @@ void _remove_others(Grid &g, CellType ct, int keep_x, int keep_y)
                 g[x][y] = CellType::EMPTY;
 }
 
+// Called once a change is complete and the lock is released, so an observer
+// may read the level at once. Over a copy, so that an observer may subscribe
+// or unsubscribe (a view closing) while being told.
+void _changed()
+{
+    const auto observers = _state().observers;
+    for (const auto &[id, observer] : observers)
+        observer();
+}
+
 Grid _starting_grid()
 {
     Grid g = create_grid();
@@ -109,13 +123,18 @@ void init_grid()
 {
     LevelState &s = _state();
     const Grid fresh = _starting_grid();
-    std::lock_guard lock(s.mutex);
-    s.grid = fresh;
-    s.has_grid = true;
-    s.counters = Counters{};
+    {
+        std::lock_guard lock(s.mutex);
+        s.grid = fresh;
+        s.has_grid = true;
+        s.counters = Counters{};
+    }
+    _changed();
 }
 
-CellType toggle_grid_entry(int i, int j)
+namespace {
+
+CellType _toggle(int i, int j)
 {
     LevelState &s = _state();
     std::lock_guard lock(s.mutex);
@@ -142,7 +161,7 @@ CellType toggle_grid_entry(int i, int j)
     return cell;
 }
 
-DragStep paint_drag_cell(int x, int y, CellType drag_type)
+DragStep _paint_drag(int x, int y, CellType drag_type)
 {
     LevelState &s = _state();
     std::lock_guard lock(s.mutex);
@@ -164,14 +183,35 @@ DragStep paint_drag_cell(int x, int y, CellType drag_type)
     return DragStep::PAINTED;
 }
 
+} // namespace
+
+CellType toggle_grid_entry(int i, int j)
+{
+    // Also when a limit refused the change: a press always shows afresh.
+    const CellType result = _toggle(i, j);
+    _changed();
+    return result;
+}
+
+DragStep paint_drag_cell(int x, int y, CellType drag_type)
+{
+    const DragStep step = _paint_drag(x, y, drag_type);
+    if (step == DragStep::PAINTED)
+        _changed();
+    return step;
+}
+
 void replace_level(const Grid &grid)
 {
     LevelState &s = _state();
     const Counters counted = count_objects(grid);
-    std::lock_guard lock(s.mutex);
-    s.grid = grid;
-    s.has_grid = true;
-    s.counters = counted;
+    {
+        std::lock_guard lock(s.mutex);
+        s.grid = grid;
+        s.has_grid = true;
+        s.counters = counted;
+    }
+    _changed();
 }
 
 void fill_level(CellType fill)
@@ -183,10 +223,13 @@ void fill_level(CellType fill)
             if (ct == CellType::EMPTY)
                 ct = fill;
     const Counters counted = count_objects(g);
-    std::lock_guard lock(s.mutex);
-    s.grid = g;
-    s.has_grid = true;
-    s.counters = counted;
+    {
+        std::lock_guard lock(s.mutex);
+        s.grid = g;
+        s.has_grid = true;
+        s.counters = counted;
+    }
+    _changed();
 }
 
 bool has_grid()
@@ -217,6 +260,8 @@ CellType current_cell_type()
 void set_current_cell_type(CellType ct)
 {
     _state().current_cell_type = ct;
+    // Also when it was selected already: a palette press always shows afresh.
+    _changed();
 }
 
 void set_on_modified(std::function<void()> hook)
@@ -228,6 +273,24 @@ void notify_modified()
 {
     if (_state().on_modified)
         _state().on_modified();
+}
+
+LevelObserverId add_level_observer(std::function<void()> observer)
+{
+    LevelState &s = _state();
+    const LevelObserverId id = s.next_observer++;
+    s.observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void remove_level_observer(LevelObserverId id)
+{
+    auto &observers = _state().observers;
+    for (auto it = observers.begin(); it != observers.end(); ++it)
+        if (it->first == id) {
+            observers.erase(it);
+            return;
+        }
 }
 
 Grid copy_grid()

@@ -61,6 +61,15 @@ void set_current_cell_type(CellType ct);
 void set_on_modified(std::function<void()> hook);
 void notify_modified();
 
+// Views of the level subscribe here and are told after every change to the
+// grid or to the palette selection, so that none of them has to be repainted
+// by hand and a new command cannot forget to. Observers run on the thread
+// that made the change (the GUI thread in the editor), after the change is
+// complete.
+using LevelObserverId = int;
+LevelObserverId add_level_observer(std::function<void()> observer);
+void remove_level_observer(LevelObserverId id);
+
 // Any thread: a consistent copy of the grid (all EMPTY before the first init).
 Grid copy_grid();
 

@@ -1,0 +1,171 @@
+#include "tile_set.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRect>
+#include <QTransform>
+
+#include <cmath>
+
+namespace ow {
+
+namespace {
+
+// Past this edge in device pixels sixteen scaled copies would cost more
+// memory than the drawing they save; such cells are drawn straight from the
+// picture.
+constexpr int MAX_CACHED_EDGE = 4 * BIG_CELL_SIZE;
+// Sizes kept at once: the board's, a renderer's, and a change of screen.
+constexpr std::size_t MAX_CACHED_SIZES = 4;
+
+const QRect NATIVE_RECT(0, 0, NATIVE_CELL_SIZE, NATIVE_CELL_SIZE);
+
+int _index_of(CellType ct)
+{
+    return static_cast<int>(ct);
+}
+
+void _draw_native(QPainter &p, const QImage &picture, int left, int top, int c)
+{
+    p.drawImage(QRect(left, top, c, c), picture, NATIVE_RECT);
+}
+
+// The form a pixmap made from the picture would take on a raster screen, so
+// that the set draws exactly what a pixmap of the same file drew.
+QImage _as_drawn(const QImage &loaded)
+{
+    return loaded.convertToFormat(loaded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+}
+
+// Blocks fill their cell. Drawn source-over, an opaque pixel simply replaces
+// what is under it, so an opaque copy can be stored without alpha, which
+// the painter copies row by row instead of blending pixel by pixel.
+bool _opaque(const QImage &tile)
+{
+    for (int y = 0; y < tile.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(tile.constScanLine(y));
+        for (int x = 0; x < tile.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// The device pixels per logical pixel when one scaled copy per size shows
+// exactly what scaling each draw would, else 0. The painter's device
+// transform is asked, not its device: when a widget is rendered elsewhere
+// (grab, render) the device is still the widget but the pixels land on the
+// target. A copy fits only where that transform is a whole scale plus a
+// whole-pixel shift. At scale 1 the painter scales every cell the same way
+// wherever it lies; on denser screens it does only when the picture's scale
+// is whole too: otherwise a device pixel whose centre falls exactly on the
+// edge of a picture pixel is rounded differently depending on where the
+// cell lies.
+int _cacheable_scale(const QPainter &p, int c)
+{
+    const QTransform m = p.deviceTransform();
+    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.dx() != std::round(m.dx())
+        || m.dy() != std::round(m.dy()))
+        return 0;
+    const qreal scale = m.m11();
+    if (scale == 1.0)
+        return c <= MAX_CACHED_EDGE ? 1 : 0;
+    if (scale < 1 || scale != std::round(scale) || scale * c > MAX_CACHED_EDGE)
+        return 0;
+    const int whole = static_cast<int>(scale);
+    return (c * whole) % NATIVE_CELL_SIZE == 0 ? whole : 0;
+}
+
+} // namespace
+
+struct TileSet::Scaled {
+    int cell_size = 0;
+    int scale = 0;
+    std::array<QImage, CELL_TYPE_SLOTS> tiles;
+};
+
+void TileSet::load(const QString &images_dir)
+{
+    std::array<QImage, CELL_TYPE_SLOTS> pictures;
+    const QDir dir(images_dir);
+    for (const auto &[ct, name] : CELL_IMAGE) {
+        const QImage picture(dir.filePath(QString::fromLatin1(name)));
+        if (!picture.isNull())
+            pictures[_index_of(ct)] = _as_drawn(picture);
+    }
+    std::lock_guard lock(_cache_mutex);
+    _pictures = std::move(pictures);
+    // Copies scaled from the old pictures must never show again.
+    _cache.clear();
+}
+
+bool TileSet::has(CellType ct) const
+{
+    return _index_of(ct) < CELL_TYPE_SLOTS && !_pictures[_index_of(ct)].isNull();
+}
+
+int TileSet::loaded_count() const
+{
+    int count = 0;
+    for (const auto &[ct, name] : CELL_IMAGE)
+        count += has(ct) ? 1 : 0;
+    return count;
+}
+
+std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(int c, int scale) const
+{
+    std::lock_guard lock(_cache_mutex);
+    for (auto it = _cache.begin(); it != _cache.end(); ++it)
+        if ((*it)->cell_size == c && (*it)->scale == scale) {
+            std::shared_ptr<const Scaled> found = *it;
+            _cache.erase(it);
+            _cache.push_back(found);
+            return found;
+        }
+
+    auto made = std::make_shared<Scaled>();
+    made->cell_size = c;
+    made->scale = scale;
+    for (int i = 0; i < CELL_TYPE_SLOTS; ++i) {
+        if (_pictures[i].isNull())
+            continue;
+        QImage tile(c * scale, c * scale, QImage::Format_ARGB32_Premultiplied);
+        tile.setDevicePixelRatio(scale);
+        tile.fill(Qt::transparent);
+        {
+            // Source-over onto full transparency leaves exactly the source
+            // pixels, so drawing this copy later composites as the picture would.
+            QPainter tp(&tile);
+            _draw_native(tp, _pictures[i], 0, 0, c);
+        }
+        made->tiles[i] = _opaque(tile) ? tile.convertToFormat(QImage::Format_RGB32) : std::move(tile);
+    }
+    if (_cache.size() == MAX_CACHED_SIZES)
+        _cache.erase(_cache.begin());
+    _cache.push_back(made);
+    return made;
+}
+
+TileSet::Brush TileSet::brush(QPainter &p, int c) const
+{
+    const int scale = _cacheable_scale(p, c);
+    return Brush(p, *this, c, scale ? _scaled_for(c, scale) : nullptr);
+}
+
+TileSet::Brush::Brush(QPainter &p, const TileSet &set, int c, std::shared_ptr<const Scaled> scaled)
+    : _p(p), _set(set), _c(c), _scaled(std::move(scaled))
+{
+}
+
+void TileSet::Brush::draw(CellType ct, int left, int top) const
+{
+    if (!_set.has(ct))
+        return;
+    if (_scaled)
+        _p.drawImage(left, top, _scaled->tiles[_index_of(ct)]);
+    else
+        _draw_native(_p, _set._pictures[_index_of(ct)], left, top, _c);
+}
+
+} // namespace ow
