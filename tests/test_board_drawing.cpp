@@ -210,7 +210,7 @@ private Q_SLOTS:
             for (int k = 0; k < PALETTE_SLOTS; ++k)
                 p.drawPixmap(QRect(slot_left(k, c), key_area_top(c), c, c), picture(PLACEABLE_TYPES[k]), native);
         }
-        LevelWidget::_load_images(_pictures);
+        board._load_images(_pictures);
         const QImage actual = render_board(board, ratio);
         QCOMPARE(actual, expected);
         // The part of a big picture beyond its top-left 20 x 20 never shows.
