@@ -21,15 +21,16 @@ inline QByteArray child_role()
     return qgetenv(CHILD_ROLE_VARIABLE);
 }
 
-// Starts this program in `role`, through `wrapper` (a program that runs the
-// rest of its arguments) when one is given.
-inline void start_child(QProcess &child, const QByteArray &role, const QStringList &wrapper = {})
+// Starts this program in `role` with `arguments`, through `wrapper` (a
+// program that runs the rest of its arguments) when one is given.
+inline void start_child(QProcess &child, const QByteArray &role, const QStringList &wrapper = {},
+                        const QStringList &arguments = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(CHILD_ROLE_VARIABLE), QString::fromLatin1(role));
     child.setProcessEnvironment(environment);
     QStringList command = wrapper;
-    command << QCoreApplication::applicationFilePath();
+    command << QCoreApplication::applicationFilePath() << arguments;
     child.setProgram(command.takeFirst());
     child.setArguments(command);
     child.start();
