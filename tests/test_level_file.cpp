@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -86,6 +87,7 @@ private:
 };
 #endif
 
+#ifdef Q_OS_UNIX
 // Runs `save` on a thread of its own and waits for it, at most 30 s: a save
 // that never returns fails the test instead of hanging it. Then the thread
 // is left to the process's end.
@@ -110,6 +112,7 @@ bool _save_returns(const std::function<bool()> &save, bool *saved)
     *saved = outcome->saved;
     return true;
 }
+#endif
 
 } // namespace
 
