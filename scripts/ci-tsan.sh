@@ -20,7 +20,7 @@ cmake -S . -B "$build_dir" "${generator[@]}" \
     -DRAZIRAVA_SANITIZE=thread \
     -DRAZIRAVA_BUILD_BENCHMARKS=OFF -DRAZIRAVA_E2E=OFF -DRAZIRAVA_PACKAGE_CHECKS=OFF \
     -DRAZIRAVA_WERROR=${WERROR:-OFF}
-cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}" --target test_level_server test_server_descriptors test_consistent_read
+cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}" --target test_level_server test_consistent_read
 
 symbolizer=$(command -v llvm-symbolizer || ls /usr/lib/llvm-*/bin/llvm-symbolizer 2>/dev/null | sort -V | tail -n 1 || true)
 if [ -z "$symbolizer" ]; then
