@@ -10,8 +10,10 @@
 #include "level_text.h"
 #include "prefs.h"
 
+#include <QApplication>
 #include <QList>
 #include <QTest>
+#include <QWidget>
 
 using namespace ow;
 Q_DECLARE_METATYPE(ow::CellType)
@@ -225,6 +227,59 @@ private Q_SLOTS:
         move_held(board, centre(8, 11), Qt::LeftButton | Qt::RightButton);
         QCOMPARE(cell_at(8, 11), CellType::BRICK);
         QCOMPARE(_modified, 2);
+    }
+
+    // The release that ends a drag can go elsewhere: to a menu or a modal
+    // box opened from the keyboard while the button was held. What comes
+    // next ends that drag, so moving on paints nothing: a press with only its
+    // own button held (whatever it lands on), or the box taking the mouse.
+    void lost_release_ends_the_drag_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<CellType>("selected");
+        QTest::newRow("palette press") << QStringLiteral("palette press") << CellType::CANDY;
+        QTest::newRow("press in the gap") << QStringLiteral("gap press") << CellType::BRICK;
+        QTest::newRow("press on the door") << QStringLiteral("door press") << CellType::BRICK;
+        QTest::newRow("another button alone on the palette") << QStringLiteral("right press") << CellType::CANDY;
+        QTest::newRow("modal box") << QStringLiteral("modal box") << CellType::BRICK;
+    }
+
+    void lost_release_ends_the_drag()
+    {
+        QFETCH(QString, then);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        move_held(board, centre(4, 2));
+        const QByteArray level = _encode_level();
+        QCOMPARE(_modified, 3);
+
+        // No release reaches the board.
+        Qt::MouseButtons held = Qt::LeftButton;
+        if (then == QStringLiteral("palette press")) {
+            press(board, QPoint(225, 405));
+        } else if (then == QStringLiteral("gap press")) {
+            press(board, QPoint(100, 390));
+        } else if (then == QStringLiteral("door press")) {
+            press(board, centre(10, 10));
+        } else if (then == QStringLiteral("right press")) {
+            press(board, QPoint(225, 405), Qt::RightButton, Qt::NoButton);
+            held = Qt::RightButton;
+        } else {
+            // Opened and closed again by keys, the button still held.
+            board.show();
+            QWidget box;
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QCOMPARE(QApplication::activeModalWidget(), &box);
+            box.close();
+        }
+        move_held(board, centre(6, 7), held);
+        move_held(board, centre(9, 12), held);
+        release(board, centre(9, 12));
+        QCOMPARE(_encode_level(), level);
+        QCOMPARE(_modified, 3);
+        QTEST(current_cell_type(), "selected");
     }
 
     void blocked_cell_is_not_visited()

@@ -45,6 +45,7 @@ private Q_SLOTS:
 
     void cleanup() { _window.reset(); }
 
+    // The stored size when the editor starts.
     void toggle_size_data()
     {
         QTest::addColumn<QString>("stored"); // empty: nothing stored yet
@@ -60,8 +61,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, size);
-        if (!stored.isNull())
+        if (!stored.isNull()) {
             prefs::settings()->setValue(QStringLiteral("editor-size"), stored);
+            _window.reset();
+            _open_window();
+            _window->show();
+        }
 
         _run(TOGGLE);
         QCOMPARE(prefs::settings()->value(QStringLiteral("editor-size")).toString(), QString::number(size));
@@ -84,6 +89,25 @@ private Q_SLOTS:
         QCOMPARE(prefs::get_cell_size(), 20);
         // The window fits the board again rather than keeping the big size.
         QCOMPARE(_window->size(), small_window);
+    }
+
+    // Two editors over one settings store. B toggles to the big size and
+    // stores it; this window, still drawn small, toggles next: its first
+    // toggle makes its board big, and the store keeps what it now shows.
+    void toggle_switches_the_board_it_belongs_to()
+    {
+        MainWindow b(std::make_unique<ScriptedDialogs>(), 0);
+        QVERIFY(trigger_menu_item(b, TOGGLE));
+        QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
+        QCOMPARE(_board_size(), QSize(560, 440));
+
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(1120, 880));
+        QCOMPARE(prefs::get_cell_size(), BIG_CELL_SIZE);
+        _run(TOGGLE);
+        QCOMPARE(_board_size(), QSize(560, 440));
+        QCOMPARE(prefs::get_cell_size(), DEFAULT_CELL_SIZE);
+        QCOMPARE(b.level_widget()->size(), QSize(1120, 880));
     }
 
     void toggle_leaves_level_and_flag_alone_data()

@@ -23,6 +23,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 using namespace ow;
 
@@ -231,6 +234,8 @@ private Q_SLOTS:
         QTest::newRow("group differs") << QStringLiteral("group differs") << false;
         QTest::newRow("owner differs") << QStringLiteral("owner differs") << false;
         QTest::newRow("read-only folder") << QStringLiteral("read-only folder") << false;
+        // Its attributes cannot be copied to a new file.
+        QTest::newRow("attribute the user may not read") << QStringLiteral("unreadable attribute") << false;
     }
 
     void save_keeps_what_the_file_is()
@@ -283,6 +288,20 @@ private Q_SLOTS:
                 QSKIP("root may write any folder; the unprivileged run of this test covers it");
             QVERIFY(::chmod(writable_again.folder.constData(), 0555) == 0);
         }
+        const bool unreadable_attribute = kind == QStringLiteral("unreadable attribute");
+        if (unreadable_attribute) {
+#ifdef Q_OS_LINUX
+            if (geteuid() == 0)
+                QSKIP("root may read any attribute; the unprivileged run of this test covers it");
+            // Reading a user attribute takes read permission on the file.
+            if (::setxattr(name.constData(), "user.origin", "x", 1, 0) != 0)
+                QSKIP(qPrintable(QStringLiteral("the temporary folder's file system holds no user attributes (%1)")
+                                     .arg(qt_error_string(errno))));
+            QVERIFY(::chmod(name.constData(), 0200) == 0);
+#else
+            QSKIP("extended attributes are kept on Linux");
+#endif
+        }
         struct stat before = {};
         QVERIFY(::stat(name.constData(), &before) == 0);
         const QStringList entries = _folder_entries(folder);
@@ -290,12 +309,20 @@ private Q_SLOTS:
 
         _save_as(file);
         QCOMPARE(_dialogs->shown.size(), size_t(2)); // the save dialog and the overwrite question
+        struct stat after = {};
+        QVERIFY(::stat(name.constData(), &after) == 0);
+#ifdef Q_OS_LINUX
+        if (unreadable_attribute) {
+            QVERIFY(::chmod(name.constData(), 0600) == 0); // to read it back
+            char value[16] = {};
+            QCOMPARE(::getxattr(name.constData(), "user.origin", value, sizeof value), ssize_t(1));
+            QCOMPARE(value[0], 'x');
+        }
+#endif
         const QByteArray saved = on_disk(_encode_level());
         QCOMPARE(read_file(file), saved);
         QVERIFY(_window->is_saved());
         QCOMPARE(prefs::get_recent_files(), QStringList{absolute_path(file)});
-        struct stat after = {};
-        QVERIFY(::stat(name.constData(), &after) == 0);
         QCOMPARE(after.st_ino != before.st_ino, replaced);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);

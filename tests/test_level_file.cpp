@@ -4,8 +4,10 @@
 
 #include "level_file.h"
 
+#include "cell_types.h"
 #include "child_role.h"
 #include "file_helpers.h"
+#include "process_setup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,13 +23,20 @@
 #include <memory>
 #include <thread>
 
+#include <QMap>
+#include <QtEndian>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #endif
 
 using namespace ow;
@@ -111,6 +120,62 @@ bool _save_returns(const std::function<bool()> &save, bool *saved)
     }
     *saved = outcome->saved;
     return true;
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// An access control list as the kernel keeps it in the attributes
+// system.posix_acl_access and system.posix_acl_default: a version, then
+// (tag, permissions, id) entries in the order of their tags. This one gives
+// the owner rw-, the user `uid` rw-, the owning group r--, others nothing,
+// with the mask rw- (which the group permission bits then show).
+QByteArray _acl_with_user(uid_t uid)
+{
+    enum : quint16 { USER_OBJ = 0x01, USER = 0x02, GROUP_OBJ = 0x04, MASK = 0x10, OTHER = 0x20 };
+    const quint32 no_id = 0xFFFFFFFF;
+    QByteArray acl;
+    const auto add32 = [&acl](quint32 value) {
+        const quint32 le = qToLittleEndian(value);
+        acl.append(reinterpret_cast<const char *>(&le), sizeof le);
+    };
+    const auto add16 = [&acl](quint16 value) {
+        const quint16 le = qToLittleEndian(value);
+        acl.append(reinterpret_cast<const char *>(&le), sizeof le);
+    };
+    const auto entry = [&](quint16 tag, quint16 permissions, quint32 id) {
+        add16(tag);
+        add16(permissions);
+        add32(id);
+    };
+    add32(2);
+    entry(USER_OBJ, 6, no_id);
+    entry(USER, 6, uid);
+    entry(GROUP_OBJ, 4, no_id);
+    entry(MASK, 6, no_id);
+    entry(OTHER, 0, no_id);
+    return acl;
+}
+
+// Every extended attribute of `path` this process may read, by name, but
+// those of the security modules, which a new file gets from the system.
+QMap<QByteArray, QByteArray> _attributes(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray list(64 * 1024, '\0');
+    const ssize_t size = ::listxattr(name.constData(), list.data(), size_t(list.size()));
+    if (size < 0)
+        return attributes;
+    list.truncate(size);
+    for (const QByteArray &key : list.split('\0')) {
+        if (key.isEmpty() || key.startsWith("security."))
+            continue;
+        QByteArray value(64 * 1024, '\0');
+        const ssize_t got = ::getxattr(name.constData(), key.constData(), value.data(), size_t(value.size()));
+        value.truncate(got < 0 ? 0 : got);
+        attributes.insert(key, got < 0 ? QByteArray("<unreadable>") : value);
+    }
+    return attributes;
 }
 #endif
 
@@ -241,6 +306,151 @@ private Q_SLOTS:
         QCOMPARE(read_file(other), level);
 #else
         QSKIP("hard links are a POSIX matter here");
+#endif
+    }
+
+    // Saving over a file keeps its access control list and its extended
+    // attributes, and gives it none it did not have (such as one inherited
+    // from a default access control list the folder got later), while still
+    // replacing it by a new file.
+    void save_keeps_access_list_and_attributes_data()
+    {
+        QTest::addColumn<bool>("acl");
+        QTest::addColumn<bool>("user_attribute");
+        QTest::addColumn<bool>("folder_default");
+        QTest::addColumn<bool>("linked"); // saved through a symbolic link to the file
+        QTest::newRow("access control list") << true << false << false << false;
+        QTest::newRow("user attribute") << false << true << false << false;
+        QTest::newRow("both") << true << true << false << false;
+        QTest::newRow("both, through a symbolic link") << true << true << false << true;
+        QTest::newRow("folder's default list, not the file's") << false << false << true << false;
+    }
+
+    void save_keeps_access_list_and_attributes()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(bool, acl);
+        QFETCH(bool, user_attribute);
+        QFETCH(bool, folder_default);
+        QFETCH(bool, linked);
+        const QString file = _path(QStringLiteral("level"));
+        const QByteArray name = QFile::encodeName(file);
+        QVERIFY(write_file(file, "old level\n"));
+        const QString saved_as = linked ? _path(QStringLiteral("link")) : file;
+        if (linked)
+            QVERIFY(::symlink("level", QFile::encodeName(saved_as).constData()) == 0);
+        QVERIFY(::chmod(name.constData(), 0640) == 0);
+        const auto refused = [](const char *what) {
+            return QStringLiteral("the temporary folder's file system holds no %1 (%2)")
+                .arg(QString::fromLatin1(what), qt_error_string(errno));
+        };
+        const QByteArray list = _acl_with_user(65534);
+        if (acl
+            && ::setxattr(name.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) != 0)
+            QSKIP(qPrintable(refused("access control lists")));
+        if (user_attribute && ::setxattr(name.constData(), "user.origin", "x", 1, 0) != 0)
+            QSKIP(qPrintable(refused("user attributes")));
+        if (folder_default
+            && ::setxattr(QFile::encodeName(_dir->path()).constData(), "system.posix_acl_default", list.constData(),
+                          size_t(list.size()), 0) != 0)
+            QSKIP(qPrintable(refused("access control lists")));
+        const QMap<QByteArray, QByteArray> attributes = _attributes(file);
+        QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
+        QCOMPARE(attributes.contains("user.origin"), user_attribute);
+        struct stat before = {};
+        QVERIFY(::stat(name.constData(), &before) == 0);
+
+        const QByteArray level = QByteArray(28, '-') + '\n';
+        QString error;
+        QVERIFY2(write_level_file(saved_as, level, &error), qPrintable(error));
+        QCOMPARE(read_file(file), level);
+        QCOMPARE(_attributes(file), attributes);
+        struct stat after = {};
+        QVERIFY(::stat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QVERIFY2(after.st_ino != before.st_ino, "written in place, not replaced");
+        QStringList entries{QStringLiteral("level")};
+        if (linked)
+            entries << QStringLiteral("link");
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name),
+                 entries);
+        QCOMPARE(QFileInfo(saved_as).isSymLink(), linked);
+#else
+        QSKIP("access control lists and extended attributes are kept on Linux");
+#endif
+    }
+
+    // A file-size limit below a level's size (RLIMIT_FSIZE, as `prlimit
+    // --fsize` sets it), whichever way the save goes: a new file, one
+    // replaced by a new file, one written in place (it has a second link).
+    // The editor prepares itself for it at start-up, as the child process
+    // here does; the save then fails with "File too large" and keeps what
+    // was there, instead of the limit's signal killing the editor.
+    void save_under_file_size_limit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new file") << QStringLiteral("new");
+        QTest::newRow("replaced file") << QStringLiteral("replaced");
+        QTest::newRow("file written in place") << QStringLiteral("in place");
+    }
+
+    void save_under_file_size_limit()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(QString, kind);
+        const QString file = _path(QStringLiteral("level"));
+        const QByteArray old_bytes = "old level\n";
+        if (kind != QStringLiteral("new"))
+            QVERIFY(write_file(file, old_bytes));
+        if (kind == QStringLiteral("in place"))
+            QVERIFY(::link(QFile::encodeName(file).constData(),
+                           QFile::encodeName(_path(QStringLiteral("other"))).constData())
+                    == 0);
+        const QStringList entries =
+            QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        QByteArray level; // a whole level, 551 bytes
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            level += QByteArray(GRID_WIDTH, '-') + '\n';
+
+        int pipe_fds[2];
+        QVERIFY(::pipe(pipe_fds) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            ow::ignore_file_size_signal();
+            struct rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 100;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(77);
+            QString error;
+            const bool written = write_level_file(file, level, &error);
+            const QByteArray text = error.toUtf8();
+            [[maybe_unused]] const ssize_t sent = ::write(pipe_fds[1], text.constData(), size_t(text.size()));
+            ::_exit(written ? 1 : 0);
+        }
+        ::close(pipe_fds[1]);
+        QVERIFY(child > 0);
+        QByteArray error;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+            error.append(buffer, got);
+        ::close(pipe_fds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("killed by signal %1").arg(WTERMSIG(status))));
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("cannot limit the file size");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(QString::fromUtf8(error), qt_error_string(EFBIG));
+        if (kind == QStringLiteral("new"))
+            QVERIFY(!QFileInfo::exists(file));
+        else
+            QCOMPARE(read_file(file), old_bytes);
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), entries);
+#else
+        QSKIP("file-size limits are a POSIX matter");
 #endif
     }
 

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace ow;
 
 class TestPrefs : public QObject
@@ -263,6 +268,36 @@ private Q_SLOTS:
         for (const QString &key : _recent_keys())
             stored_pairs << key + QLatin1Char('=') + QFileInfo(prefs::get_string(key)).fileName();
         QCOMPARE(stored_pairs, stored);
+    }
+
+    // Two editors over one settings store, each with its own copy of it in
+    // memory: A records a, B (another process) records b, A records c.
+    // Every file stays listed, in the order recorded.
+    void two_editors_keep_each_others_recent_files()
+    {
+#ifdef Q_OS_UNIX
+        for (const char *name : {"a", "b", "c"})
+            _touch(QString::fromLatin1(name));
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        const pid_t editor_b = ::fork();
+        if (editor_b == 0) {
+            prefs::add_to_recent(_file(QStringLiteral("b")));
+            prefs::close(); // written back, as B's event loop would do soon
+            ::_exit(0);
+        }
+        QVERIFY(editor_b > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(editor_b, &status, 0), editor_b);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        prefs::add_to_recent(_file(QStringLiteral("c")));
+        QCOMPARE(prefs::get_recent_files(), (QStringList{_recorded(QStringLiteral("c")), _recorded(QStringLiteral("b")),
+                                                         _recorded(QStringLiteral("a"))}));
+        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22"),
+                                             QStringLiteral("RecentFile23")}));
+#else
+        QSKIP("starts the second editor with fork()");
+#endif
     }
 
     void closing_writes_back_and_forgets_the_store()

@@ -12,9 +12,11 @@ namespace ow {
 
 void MainWindow::_action_toggle_size()
 {
-    // Any size other than the default, including one this editor never
-    // writes, goes back to the default.
-    const int size = prefs::get_cell_size() == DEFAULT_CELL_SIZE ? BIG_CELL_SIZE : DEFAULT_CELL_SIZE;
+    // From the size this board is drawn at, not the stored one: another
+    // editor sharing the store may have toggled since, and one toggle must
+    // always change what the user sees. Any size other than the default,
+    // including one this editor never writes, goes back to the default.
+    const int size = _level_widget->cell_size() == DEFAULT_CELL_SIZE ? BIG_CELL_SIZE : DEFAULT_CELL_SIZE;
     // Stored for the next start; the board itself keeps the size it is given
     // here, whatever the store says later.
     prefs::set_cell_size(size);

@@ -1,14 +1,22 @@
-// The editor's entry point: preferences first, then the level, then Qt.
+// The editor's entry point: the process made safe to write files, then
+// preferences, then the level, then Qt.
 
 #include "main_window.h"
 #include "level_state.h"
 #include "prefs.h"
+#include "process_setup.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file: the settings store is the first.
+    ow::open_standard_streams();
+    // For the whole process rather than around each save: the settings
+    // store writes files too, and the limit can be lowered from outside at
+    // any moment (prlimit).
+    ow::ignore_file_size_signal();
     ow::prefs::init();
     ow::init_grid();
     QApplication app(argc, argv);

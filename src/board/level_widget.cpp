@@ -64,6 +64,13 @@ void LevelWidget::paintEvent(QPaintEvent *)
 
 void LevelWidget::mousePressEvent(QMouseEvent *event)
 {
+    // A press with no other button held means every earlier button is up,
+    // even when the board never saw its release: a menu or a modal box
+    // opened from the keyboard mid-drag takes the release. That drag is
+    // over, whatever this press goes on to do. A press while another button
+    // is still held leaves a drag really under way alone.
+    if ((event->buttons() & ~event->button()) == Qt::NoButton)
+        _drag_enabled = false;
     // Any button: the board does not tell them apart.
     const int c = _cell_size;
     if (!is_usable_cell_size(c))
@@ -138,6 +145,19 @@ void LevelWidget::mouseReleaseEvent(QMouseEvent *)
 {
     // Any button ends the drag, even while another is still held.
     _drag_enabled = false;
+}
+
+bool LevelWidget::event(QEvent *event)
+{
+    // A modal box now takes every mouse event of this window, the release
+    // of the button that drags included; once it closes, the board is not
+    // told whether that button is still down. Widgets get no event for a lost
+    // mouse grab (only graphics-scene items do), and a menu that opens
+    // mid-drag hands the mouse back while the button may still be held, so
+    // this is the one loss for good that the board hears of.
+    if (event->type() == QEvent::WindowBlocked)
+        _drag_enabled = false;
+    return QWidget::event(event);
 }
 
 void LevelWidget::keyPressEvent(QKeyEvent *event)

@@ -3,7 +3,8 @@
 // placeable types below it, and turns mouse presses and drags into edits of
 // the level state. A press in the palette selects the type to place; a press
 // on the grid toggles a cell and starts a drag that paints every cell the
-// pointer passes over until any button is released.
+// pointer passes over until any button is released (or a modal box takes the
+// mouse, or a later press shows that the release went elsewhere).
 //
 // The board repaints itself whenever the level state says it changed, so no
 // command has to ask it to.
@@ -44,6 +45,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Ends a drag when a modal box takes the mouse from the board's window.
+    bool event(QEvent *event) override;
     // Swallows every key: the board has the focus but no keyboard commands.
     void keyPressEvent(QKeyEvent *event) override;
 

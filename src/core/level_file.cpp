@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 #include <algorithm>
 
@@ -197,6 +200,91 @@ bool _must_write_in_place(const QString &path, const struct stat &info)
     return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+#ifdef Q_OS_LINUX
+
+// What `read(buffer, size)` gives (listxattr, getxattr and kin), or false
+// with errno set. Read again when it grew between asking for its size and
+// reading it; a size of 0 only asks for the size, so nothing is read then.
+template <typename Read>
+bool _read_attribute_data(Read read, QByteArray *data)
+{
+    for (;;) {
+        const ssize_t size = read(nullptr, 0);
+        if (size <= 0) {
+            data->clear();
+            return size == 0;
+        }
+        data->resize(size);
+        const ssize_t got = read(data->data(), size_t(size));
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return false;
+        data->truncate(got);
+        return true;
+    }
+}
+
+// The names in a list that listxattr fills: each ends with a NUL.
+QList<QByteArray> _attribute_names(const QByteArray &list)
+{
+    QList<QByteArray> names = list.split('\0');
+    names.removeAll(QByteArray());
+    return names;
+}
+
+// Attributes of the security modules: labels (SELinux, Smack), file
+// capabilities, integrity hashes (IMA, EVM). A replacement file gets the
+// label the system gives any new file in that folder, as it would from any
+// other program; capabilities and hashes belong to the old content, and only
+// a privileged process could set them anyway.
+bool _left_to_the_system(const QByteArray &name)
+{
+    return name.startsWith("security.");
+}
+
+// Gives the new file `to` the extended attributes of the file at `from`,
+// the one it is to replace, so that replacing it keeps them: its access
+// control list (system.posix_acl_access, which also holds what the group
+// permission bits mean), the user's own attributes (user.*), and any other
+// the file system lists to this process (trusted.* for root, other system.*
+// ones), none but those of _left_to_the_system excepted. Whatever the new
+// file got that the old one did not have (an access control list inherited
+// from the folder's default) is taken away again. False when any of that
+// fails: reading user.* needs read permission on the old file, a network file
+// system may refuse what it listed. A file system without extended
+// attributes has none to keep.
+bool _copy_attributes(const QByteArray &from, int to)
+{
+    QByteArray list;
+    if (!_read_attribute_data([&](char *buffer, size_t size) { return ::listxattr(from.constData(), buffer, size); },
+                              &list))
+        return errno == ENOTSUP;
+    const QList<QByteArray> names = _attribute_names(list);
+    if (!_read_attribute_data([&](char *buffer, size_t size) { return ::flistxattr(to, buffer, size); }, &list))
+        return errno == ENOTSUP && names.isEmpty();
+    for (const QByteArray &name : _attribute_names(list))
+        if (!_left_to_the_system(name) && !names.contains(name) && ::fremovexattr(to, name.constData()) != 0)
+            return false;
+    for (const QByteArray &name : names) {
+        if (_left_to_the_system(name))
+            continue;
+        QByteArray value;
+        if (!_read_attribute_data(
+                [&](char *buffer, size_t size) { return ::getxattr(from.constData(), name.constData(), buffer, size); },
+                &value)) {
+            if (errno == ENODATA)
+                continue; // removed since it was listed
+            return false;
+        }
+        if (::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+#endif // Q_OS_LINUX
+
 #endif // Q_OS_UNIX
 
 bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
@@ -323,13 +411,20 @@ bool write_level_file(const QString &path, const QByteArray &text, QString *erro
         // The new file's owner and group are the ones this process gives new
         // files in that folder (which depends on the folder's set-group-ID
         // bit and on the system); where they are not the old file's, the file
-        // would change hands, so it is written in place instead, once the
-        // new file is gone again.
+        // would change hands. Qt gives it the old file's permission bits, but
+        // on Linux its access control list and other extended attributes
+        // must be copied here. Where either cannot be kept, the file is
+        // written in place instead, once the new file is gone again.
         struct stat created = {};
         const bool changes_hands = exists
             && (::fstat(file.handle(), &created) != 0 || created.st_uid != existing.st_uid
                 || created.st_gid != existing.st_gid);
-        if (!changes_hands)
+#ifdef Q_OS_LINUX
+        const bool keeps_attributes = !exists || changes_hands || _copy_attributes(name, file.handle());
+#else
+        const bool keeps_attributes = true;
+#endif
+        if (!changes_hands && keeps_attributes)
             return _write_atomically(file, bytes, error);
         file.cancelWriting();
 #else

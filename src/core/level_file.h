@@ -1,8 +1,9 @@
 #pragma once
 // Level files on disk: reading one without ever blocking on a pipe or device
 // or reading without end, and saving one without changing what the file it
-// replaces is (its links, owner, group and folder). Every failure comes back
-// as a description for the user; nothing here shows a dialog.
+// replaces is (its links, owner, group, permissions, access control list,
+// extended attributes and folder). Every failure comes back as a description
+// for the user; nothing here shows a dialog.
 
 #include <QByteArray>
 #include <QString>

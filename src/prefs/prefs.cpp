@@ -202,6 +202,13 @@ void add_to_recent(const QString &filepath)
 {
     if (!_store())
         return;
+    // The numbers come from the store as it is on disk now: another editor
+    // may have recorded files since this one last looked, and a number taken
+    // from an old copy would overwrite one of them. The configuration file
+    // (Linux, and any INI store) is read once and kept in memory until
+    // sync(); the Windows registry is read afresh on every call, and on macOS
+    // sync() asks the preferences system for what other programs wrote.
+    _store()->sync();
     const QString path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(filepath).absoluteFilePath()));
     qint64 max = 0;
     for (const QString &key : _recent_keys()) {

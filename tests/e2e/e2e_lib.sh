@@ -90,6 +90,7 @@ expect_served() {
 # menus and dialogs while they are open.
 visible_windows() { xdotool search --onlyvisible --pid "$WIN_PID" 2>/dev/null | wc -l; }
 menu_is_open() { [ "$(visible_windows)" -ge 2 ]; }
+menu_is_closed() { [ "$(visible_windows)" -eq 1 ]; }
 
 # Opens File and picks its last item, Quit.
 quit_from_menu() {
@@ -97,6 +98,21 @@ quit_from_menu() {
     xdotool click 1
     wait_until $PATIENCE menu_is_open || fail "the File menu did not open"
     xdotool key Up Return
+}
+
+# Opens File, picks Save As... and types `path` into the file dialog; the
+# name must not exist yet, so that no overwrite question follows.
+save_as_from_menu() {
+    xdotool mousemove $((WIN_X + 15)) $((WIN_Y + (WIN_H - 22 * CELL) / 2))
+    xdotool click 1
+    wait_until $PATIENCE menu_is_open || fail "the File menu did not open"
+    xdotool key Up Up Return
+    local dialog
+    dialog=$(find_visible $PATIENCE --name '^Save level') || fail "no save dialog"
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_until $PATIENCE dialog_is_gone 'Save level.*' || fail "the save dialog stayed open"
 }
 
 dialog_is_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
