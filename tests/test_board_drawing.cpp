@@ -179,18 +179,18 @@ private Q_SLOTS:
         QTest::newRow("25 at 2x") << 25 << qreal(2);
         QTest::newRow("30 at 3x") << 30 << qreal(3);
         QTest::newRow("20 at 1.5x") << 20 << qreal(1.5);
+        // Cells smaller than the pictures still get every device pixel: a
+        // copy made once (10) or each tile drawn (13), never a small copy
+        // enlarged.
+        QTest::newRow("10 at 2x") << 10 << qreal(2);
+        QTest::newRow("13 at 2x") << 13 << qreal(2);
     }
     void tiles_match_direct_scaling()
     {
         QFETCH(int, c);
         QFETCH(qreal, ratio);
         prefs::set_cell_size(c);
-        Grid g = create_grid();
-        int i = 0;
-        for (Column &column : g)
-            for (CellType &ct : column)
-                ct = PLACEABLE_TYPES[i++ % (PALETTE_SLOTS - 1)]; // every type but the eraser
-        replace_level(g);
+        const Grid g = _load_every_type();
         set_current_cell_type(CellType::SMART_BUNNY);
 
         LevelWidget board(_no_pictures);
@@ -217,6 +217,53 @@ private Q_SLOTS:
         for (int y = 0; y < actual.height(); ++y)
             for (int x = 0; x < actual.width(); ++x)
                 QVERIFY(actual.pixelColor(x, y) != QColor(0, 255, 0));
+    }
+
+    // A second set of pictures loaded into a board that has drawn with the
+    // first: every tile shows the second set, on plain and dense screens
+    // alike, as a board built with it would.
+    void reloaded_pictures_show_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << qreal(1);
+        QTest::newRow("2x") << qreal(2);
+    }
+    void reloaded_pictures_show()
+    {
+        QFETCH(qreal, ratio);
+        const QString second = _dir.filePath(QStringLiteral("second"));
+        if (!QDir(second).exists()) {
+            QVERIFY(QDir().mkdir(second));
+            write_pictures(second);
+            // The same pictures in other colours.
+            for (const auto &[ct, name] : CELL_IMAGE) {
+                const QString file = QDir(second).filePath(QString::fromLatin1(name));
+                QImage picture(file);
+                picture.invertPixels();
+                QVERIFY(picture.save(file));
+            }
+        }
+        _load_every_type();
+        LevelWidget board(_pictures);
+        const QImage first = render_board(board, ratio);
+        board._load_images(second);
+        const QImage reloaded = render_board(board, ratio);
+        LevelWidget built_with_second(second);
+        QCOMPARE(reloaded, render_board(built_with_second, ratio));
+        QVERIFY(reloaded != first);
+    }
+
+private:
+    // Every type but the eraser, over the whole grid.
+    static Grid _load_every_type()
+    {
+        Grid g = create_grid();
+        int i = 0;
+        for (Column &column : g)
+            for (CellType &ct : column)
+                ct = PLACEABLE_TYPES[i++ % (PALETTE_SLOTS - 1)];
+        replace_level(g);
+        return g;
     }
 };
 

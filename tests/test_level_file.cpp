@@ -5,16 +5,23 @@
 #include "level_file.h"
 
 #include "cell_types.h"
+#include "child_role.h"
 #include "file_helpers.h"
 #include "process_setup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <QMap>
 #include <QtEndian>
@@ -27,6 +34,8 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 #endif
 
@@ -35,6 +44,84 @@ using namespace ow;
 namespace {
 
 const QString TOO_LARGE = QStringLiteral("it is larger than 1 MiB, too large to be a level");
+
+// The role of this program when it runs one test again in a user and mount
+// namespace of its own, where it may mount a file system.
+const QByteArray MOUNTING_ROLE = "may mount";
+
+// A level of the usual 551 bytes.
+QByteArray _level()
+{
+    QByteArray text;
+    for (int y = 0; y < 19; ++y)
+        text += QByteArray(28, y % 2 ? '-' : '*') + '\n';
+    return text;
+}
+
+#ifdef Q_OS_LINUX
+// A tmpfs of a few pages mounted on `folder` for as long as it lives, in a
+// mount namespace of this thread's own, so nobody else sees it.
+class TinyFileSystem
+{
+public:
+    explicit TinyFileSystem(const QString &folder) : _folder(QFile::encodeName(folder))
+    {
+        // MS_PRIVATE: what is mounted here must not spread to the namespace
+        // this one was copied from.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            _why_not = qt_error_string(errno);
+            return;
+        }
+        if (::mount("tmpfs", _folder.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0) {
+            _why_not = qt_error_string(errno);
+            return;
+        }
+        _mounted = true;
+    }
+    ~TinyFileSystem()
+    {
+        if (_mounted)
+            ::umount2(_folder.constData(), MNT_DETACH);
+    }
+    TinyFileSystem(const TinyFileSystem &) = delete;
+    TinyFileSystem &operator=(const TinyFileSystem &) = delete;
+
+    bool mounted() const { return _mounted; }
+    QString why_not() const { return _why_not; }
+
+private:
+    QByteArray _folder;
+    bool _mounted = false;
+    QString _why_not;
+};
+#endif
+
+#ifdef Q_OS_UNIX
+// Runs `save` on a thread of its own and waits for it, at most 30 s: a save
+// that never returns fails the test instead of hanging it. Then the thread
+// is left to the process's end.
+bool _save_returns(const std::function<bool()> &save, bool *saved)
+{
+    struct Outcome {
+        std::atomic<bool> done{false};
+        bool saved = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, save] {
+        outcome->saved = save();
+        outcome->done = true;
+    }).detach();
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome->done) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QThread::msleep(5);
+    }
+    *saved = outcome->saved;
+    return true;
+}
+#endif
 
 #ifdef Q_OS_LINUX
 // An access control list as the kernel keeps it in the attributes
@@ -366,6 +453,121 @@ private Q_SLOTS:
         QSKIP("file-size limits are a POSIX matter");
 #endif
     }
+
+    // Written in place, a level longer than the old content needs room the
+    // full file system does not have: the save must fail with the system's
+    // reason and leave the old content, in both names. The tmpfs gives room
+    // by whole pages, so only growth into a page the file does not have yet
+    // can fail: from an empty file, or past a full page of old content.
+    void in_place_save_on_a_full_file_system_data()
+    {
+        QTest::addColumn<QByteArray>("old_bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty file, a level") << QByteArray() << _level();
+        QTest::newRow("a page of old content, more than a page of text")
+            << QByteArray(4096, '#') << _level() + QByteArray(4000, '\n');
+    }
+
+    void in_place_save_on_a_full_file_system()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(QByteArray, old_bytes);
+        QFETCH(QByteArray, text);
+        const QString folder = _path(QStringLiteral("tiny"));
+        QVERIFY(QDir().mkdir(folder));
+        TinyFileSystem tiny(folder);
+        if (!tiny.mounted()) {
+            // Mounting needs root; anyone else may be root in a user
+            // namespace of their own, so the test is run again in one.
+            if (child_role() == MOUNTING_ROLE)
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
+            _run_again_where_mounting_is_allowed(tiny.why_not());
+            return;
+        }
+        const QString file = folder + QStringLiteral("/level");
+        const QString other = folder + QStringLiteral("/other name");
+        QVERIFY(write_file(file, old_bytes));
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        // Every page of the file system taken.
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(512, 'f')) > 0) {
+        }
+        filler.close();
+
+        QString error;
+        QVERIFY(!write_level_file(file, text, &error));
+        QCOMPARE(error, qt_error_string(ENOSPC));
+        QCOMPARE(read_file(file), old_bytes);
+        QCOMPARE(read_file(other), old_bytes);
+        QVERIFY(QFile::remove(file) && QFile::remove(other) && QFile::remove(filler.fileName()));
+#else
+        QSKIP("needs a tmpfs mounted in a private mount namespace");
+#endif
+    }
+
+    // errno says nothing after a call that succeeded; a save that began
+    // with EINTR left in it from some earlier call must write once and
+    // return, not retry the write for ever.
+    void stale_interrupted_errno_does_not_repeat_the_write_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("replaced file") << false;
+        QTest::newRow("hard-linked file, written in place") << true;
+    }
+
+    void stale_interrupted_errno_does_not_repeat_the_write()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(bool, linked);
+        const QString file = _path(QStringLiteral("level"));
+        const QString other = _path(QStringLiteral("other"));
+        QVERIFY(write_file(file, "old\n"));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        const QByteArray level = _level();
+        bool saved = false;
+        QVERIFY2(_save_returns(
+                     [file, level] {
+                         QString error;
+                         errno = EINTR;
+                         return write_level_file(file, level, &error);
+                     },
+                     &saved),
+                 "the save did not return");
+        QVERIFY(saved);
+        QCOMPARE(read_file(file), level);
+        if (linked)
+            QCOMPARE(read_file(other), level);
+#else
+        QSKIP("errno and EINTR are POSIX matters");
+#endif
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    // Runs the current test row again as root of a user and mount namespace
+    // of its own (unshare -rm) and takes its outcome as this row's; skips
+    // where no such namespace can be made.
+    void _run_again_where_mounting_is_allowed(const QString &why_not)
+    {
+        const QByteArray row = QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag();
+        QProcess child;
+        start_child(child, MOUNTING_ROLE, {QStringLiteral("unshare"), QStringLiteral("-rm")},
+                    {QString::fromUtf8(row)});
+        if (!child.waitForStarted())
+            QSKIP(qPrintable(QStringLiteral("needs root or unshare -rm to mount a tiny file system: ") + why_not
+                             + QStringLiteral("; unshare: ") + child.errorString()));
+        QVERIFY2(child.waitForFinished(60000), "the run in a namespace of its own did not end");
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        // No test run at all (unshare refused), or the run skipped too.
+        if (!output.contains("Totals:") || output.contains("SKIP   :"))
+            QSKIP(qPrintable(QStringLiteral("needs root or a private mount namespace (unshare -rm) to mount "
+                                            "a tiny file system: ")
+                             + why_not + QLatin1Char('\n') + QString::fromLocal8Bit(output.trimmed())));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestLevelFile)

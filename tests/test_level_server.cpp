@@ -32,9 +32,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
 #endif
 
 using namespace ow;
@@ -174,58 +178,115 @@ void _reset(QTcpSocket &socket)
     socket.abort();
 }
 
-// One exchange over a plain socket, which, unlike QTcpSocket, tells an
-// orderly close from a reset: sends the request whole (or until the server
-// stops taking it), then reads until the connection ends, at most 10 s.
+// A client over a plain socket, which, unlike QTcpSocket, tells an orderly
+// close from a reset, and can tell when what it sent has reached the
+// server's system.
 struct RawReply {
     QByteArray bytes;
+    bool ended = false; // an orderly end of stream
     bool reset = false;
 };
 
-RawReply _raw_exchange(quint16 port, const QByteArray &request)
+class RawClient
 {
-    RawReply reply;
-    const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
+public:
+    explicit RawClient(quint16 port)
+        : _s(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        // Reads give up after 10 s, so a server that never ends the stream
+        // fails the test instead of stopping it.
 #ifdef Q_OS_WIN
-    const DWORD timeout_ms = 10000;
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&timeout_ms), sizeof timeout_ms);
+        const DWORD timeout_ms = 10000;
+        ::setsockopt(_s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&timeout_ms), sizeof timeout_ms);
 #else
-    const timeval timeout = {10, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const timeval timeout = {10, 0};
+        ::setsockopt(_s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 #endif
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-        for (qsizetype sent = 0; sent < request.size();) {
-            const auto n = ::send(s, request.constData() + sent, static_cast<int>(request.size() - sent), 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = ::connect(_s, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawClient()
+    {
+#ifdef Q_OS_WIN
+        ::closesocket(_s);
+#else
+        ::close(_s);
+#endif
+    }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool connected() const { return _connected; }
+
+    // The whole of `bytes`, or false when the server stops taking them.
+    bool send_all(const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const auto n = ::send(_s, bytes.constData() + sent, static_cast<int>(bytes.size() - sent), 0);
             if (n <= 0)
-                break;
+                return false;
             sent += n;
         }
+        return true;
+    }
+
+    // Polls until every byte sent has been taken in by the server's system
+    // (nothing left in this side's send queue), for at most `ms`. True at
+    // once where the system cannot tell.
+    bool wait_until_delivered(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (_unsent() > 0) {
+            if (clock.elapsed() > ms)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    // Reads until the connection ends, or for at most 10 s.
+    RawReply read_to_end()
+    {
+        RawReply reply;
         char chunk[4096];
         for (;;) {
-            const auto n = ::recv(s, chunk, sizeof chunk, 0);
+            const auto n = ::recv(_s, chunk, sizeof chunk, 0);
             if (n > 0) {
                 reply.bytes.append(chunk, n);
                 continue;
             }
+            reply.ended = n == 0;
 #ifdef Q_OS_WIN
             reply.reset = n < 0 && ::WSAGetLastError() == WSAECONNRESET;
 #else
             reply.reset = n < 0 && errno == ECONNRESET;
 #endif
-            break;
+            return reply;
         }
     }
-#ifdef Q_OS_WIN
-    ::closesocket(s);
-#else
-    ::close(s);
+
+private:
+    int _unsent() const
+    {
+        int unsent = 0;
+#if defined(Q_OS_LINUX)
+        if (::ioctl(_s, SIOCOUTQ, &unsent) != 0)
+            return 0;
+#elif defined(Q_OS_MACOS)
+        socklen_t size = sizeof unsent;
+        if (::getsockopt(_s, SOL_SOCKET, SO_NWRITE, &unsent, &size) != 0)
+            return 0;
 #endif
-    return reply;
-}
+        return unsent;
+    }
+
+    decltype(::socket(0, 0, 0)) _s;
+    bool _connected = false;
+};
 
 // What a function prints on standard output.
 QByteArray _capture_stdout(const std::function<void()> &run)
@@ -431,15 +492,43 @@ private Q_SLOTS:
     }
 
     // A client that sends far more than the server throws away unread (here
-    // a large body) still gets its answer and then an orderly close, never a
-    // reset, which could destroy the answer before the client reads it.
+    // a large body) gets its answer, then at once the end of the stream
+    // while it is still connected, and an orderly close, never a reset, which
+    // could destroy the answer before the client reads it.
+    //
+    // What the server does depends on how much of the body has arrived when
+    // it has answered, so the whole request is made to wait in the server's
+    // system before the server reads any of it: queued behind a silent
+    // client, which lets go only once everything has arrived. How the two
+    // threads are scheduled then cannot change the outcome.
     void large_body_closed_without_reset()
     {
-        const auto server = _start();
+        ServerTimeouts timeouts = _quick_timeouts();
+        // The silent client holds the server until the test lets go. The
+        // lingering read ends when the client closes, so with its deadline
+        // far off, an end of stream the client sees is the server's own
+        // half-close, not the deadline's.
+        timeouts.head_deadline = 60s;
+        timeouts.linger_deadline = 60s;
+        const auto server = _start(timeouts);
         QVERIFY(server);
-        const QByteArray body(256 * 1024, 'b');
-        const RawReply reply = _raw_exchange(
-            server->port(), "POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QTcpSocket silent;
+        QVERIFY(connect_to(silent, server->port()));
+
+        // Past what the server drops unread, and small enough to wait whole
+        // in the system's queue of a connection not yet taken.
+        const QByteArray body(96 * 1024, 'b');
+        RawReply reply;
+        {
+            RawClient client(server->port());
+            QVERIFY(client.connected());
+            QVERIFY(client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: "
+                                    + QByteArray::number(body.size()) + "\r\n\r\n" + body));
+            QVERIFY2(client.wait_until_delivered(10000), "the request never reached the server's system");
+            silent.abort();
+            reply = client.read_to_end();
+        } // closed: the server stops lingering
+        QVERIFY2(reply.ended, "no end of stream while the client was connected");
         QVERIFY(!reply.reset);
         QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
         QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on

@@ -129,6 +129,10 @@ private Q_SLOTS:
             << _cannot_reach(0, 18);
         QTest::newRow("with a bear, (0, 0) does not matter")
             << QStringList{QStringLiteral("0:#"), QStringLiteral("3:       P"), QStringLiteral("18:G")} << OK;
+        // The candy below lies on the bear's way down column 0 only; from
+        // (0, 0), under its solid brick, nothing can be reached.
+        QTest::newRow("bear in the first column")
+            << QStringList{QStringLiteral("0:#"), QStringLiteral("10:P"), QStringLiteral("14:G")} << OK;
     }
 
     void messages()
