@@ -102,14 +102,15 @@ expect_exit "$third"
 # Started with descriptor 1 or 2 closed, the editor must not let the display
 # connection or a file take that number: text meant for the stream would then
 # go into it. With standard error closed, a runtime folder that others may
-# enter makes Qt print a warning at start-up.
-mkdir -m 755 "$work/runtime"
+# enter makes Qt print a warning at start-up (and make a folder of its own
+# in TMPDIR instead, hence a TMPDIR inside the work folder).
+mkdir -m 755 "$work/runtime" "$work/tmp"
 for stream in output error; do
     echo "# the window opens and the level is served with standard $stream closed"
     if [ "$stream" = output ]; then
         "$APP" >&- 2>"$work/closed.err" &
     else
-        XDG_RUNTIME_DIR=$work/runtime "$APP" 2>&- >"$work/closed.out" &
+        TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime "$APP" 2>&- >"$work/closed.out" &
     fi
     closed=$!; pids+=("$closed")
     find_window "$closed"
