@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -160,7 +161,9 @@ void LevelWidget::take_edge_presses_from_window()
 
 bool LevelWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != _edge_window)
+    // While one is passed on: a press the board leaves goes on to its
+    // parent, the window, and must not come back.
+    if (watched != _edge_window || _passing_on)
         return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
@@ -182,6 +185,7 @@ bool LevelWidget::eventFilter(QObject *watched, QEvent *event)
     // movements and releases of a drag begun here arrive here too.
     QMouseEvent passed(type, mapFrom(_edge_window, at), at, mouse->globalPosition(), mouse->button(),
                        mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    const QScopedValueRollback<bool> passing(_passing_on, true);
     QCoreApplication::sendEvent(this, &passed);
     return true;
 }

@@ -74,6 +74,7 @@ private:
     int _last_y = 0;
     QWidget *_edge_window = nullptr;  // whose edge presses the board takes
     bool _taking_edge_drag = false;   // a press taken from it is still held
+    bool _passing_on = false;         // an event taken from it is being handled
 };
 
 } // namespace ow
