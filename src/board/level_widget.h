@@ -19,6 +19,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -72,7 +73,7 @@ private:
     CellType _drag_type = CellType::EMPTY;
     int _last_x = 0;
     int _last_y = 0;
-    QWidget *_edge_window = nullptr;  // whose edge presses the board takes
+    QPointer<QWidget> _edge_window;   // whose edge presses the board takes
     bool _taking_edge_drag = false;   // a press taken from it is still held
     bool _passing_on = false;         // an event taken from it is being handled
 };
