@@ -322,7 +322,7 @@ private Q_SLOTS:
             QVERIFY(expect_press(QPoint(x0, y), row_of[y] < 0 ? QList<QPoint>{} : QList<QPoint>{QPoint(x0_cell, row_of[y])}));
     }
 
-    // Single presses the table of the issue and of the palette names: at
+    // Single presses on the device pixels where rounding went wrong: at
     // device points counted from the board's first device pixel, the cell
     // edited or the palette slot selected.
     void press_at_device_point_data()
