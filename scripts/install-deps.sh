@@ -5,18 +5,21 @@
 #   scripts/install-deps.sh --run    # only what building and running the editor needs
 set -euo pipefail
 
-# Building and running the editor.
+# Building and running the editor; qt6-wayland lets it run on a Wayland
+# session natively, sharp at any scale, instead of through XWayland, which
+# smooths the window when it scales it.
 run_packages=(
     g++ cmake make
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
 )
 # The tests on top: a virtual X display and the tools that drive the real
-# program end to end; clang for ThreadSanitizer and libFuzzer, with
+# program end to end, and Weston's headless compositor (with its screenshot
+# client) for the native Wayland run; clang for ThreadSanitizer and libFuzzer, with
 # llvm-symbolizer (in llvm-14), without which the sanitizers cannot name the
 # functions their suppression files list; what cpack needs for the Debian
 # package and the distribution's checkers for it.
 test_packages=(
-    xvfb xauth xdotool curl
+    xvfb xauth xdotool curl weston
     clang libclang-rt-14-dev llvm-14
     dpkg-dev file lintian desktop-file-utils appstream
 )

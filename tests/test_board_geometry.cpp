@@ -217,6 +217,102 @@ private Q_SLOTS:
         for (size_t i = 0; i + 1 < cells.size(); ++i)
             QCOMPARE(back[cells.size() - 2 - i], cells[i]);
     }
+
+    // On a screen of any ratio each device pixel shows exactly one board
+    // pixel, the one a press there reads: the last whose edge lies at or
+    // before it. Whole ratios make square blocks of board pixels.
+    void device_pixels_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("line");
+        QTest::newRow("100 %") << 1.0 << 1;
+        QTest::newRow("110 %") << 1.1 << 1;
+        QTest::newRow("125 %") << 1.25 << 1;
+        QTest::newRow("150 %") << 1.5 << 2;
+        QTest::newRow("175 %") << 1.75 << 2;
+        QTest::newRow("200 %") << 2.0 << 2;
+        QTest::newRow("250 %") << 2.5 << 3;
+        QTest::newRow("300 %") << 3.0 << 3;
+        QTest::newRow("75 %") << 0.75 << 1;
+    }
+    void device_pixels()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, line);
+        QCOMPARE(ow::device_line_width(ratio), line);
+        QCOMPARE(ow::device_edge(0, ratio), 0);
+        const int whole = int(ratio);
+        for (int x = -60; x < 1200; ++x) {
+            QVERIFY(ow::device_edge(x, ratio) <= ow::device_edge(x + 1, ratio));
+            if (whole == ratio)
+                QCOMPARE(ow::device_edge(x, ratio), whole * x);
+        }
+        for (int q = ow::device_edge(-50, ratio); q < ow::device_edge(1150, ratio); ++q) {
+            const int x = ow::board_pixel_of_device(q, ratio);
+            QVERIFY(ow::device_edge(x, ratio) <= q);
+            QVERIFY(q < ow::device_edge(x + 1, ratio));
+        }
+    }
+
+    // The board pixel under a pointer on a device pixel of the window, the
+    // board standing under a menu bar 19 logical pixels high: the pointer
+    // arrives as the device pixel divided by the ratio, as the toolkit
+    // reports it, and the board begins on the device row its corner
+    // rounds to (29 at 150 % for 28.5, 33 at 175 % for 33.25).
+    void board_pixel_at_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("device");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("100 %") << 1.0 << QPoint(37, 52) << QPoint(37, 33);
+        QTest::newRow("100 %, above the board") << 1.0 << QPoint(37, 18) << QPoint(37, -1);
+        // Device (39, 57) is cell (0, 0)'s last column; rounding the
+        // pointer to whole logical pixels made it (1, 0).
+        QTest::newRow("200 %, a cell's last device column") << 2.0 << QPoint(39, 57) << QPoint(19, 9);
+        QTest::newRow("200 %, a cell's last device row") << 2.0 << QPoint(559, 377) << QPoint(279, 169);
+        QTest::newRow("200 %, the board's last device column") << 2.0 << QPoint(1119, 100) << QPoint(559, 31);
+        QTest::newRow("200 %, the board's first device row") << 2.0 << QPoint(0, 38) << QPoint(0, 0);
+        QTest::newRow("200 %, the menu bar's last device row") << 2.0 << QPoint(0, 37) << QPoint(0, -1);
+        QTest::newRow("150 %, the board's first device row") << 1.5 << QPoint(45, 29) << QPoint(30, 0);
+        QTest::newRow("150 %, a cell's last device row") << 1.5 << QPoint(44, 58) << QPoint(29, 19);
+        QTest::newRow("150 %, the next cell's first") << 1.5 << QPoint(45, 59) << QPoint(30, 20);
+        QTest::newRow("150 %, the menu bar's last device row") << 1.5 << QPoint(45, 28) << QPoint(30, -1);
+        QTest::newRow("175 %, the board's first device row") << 1.75 << QPoint(35, 33) << QPoint(20, 0);
+        QTest::newRow("175 %, a cell's last device row") << 1.75 << QPoint(34, 67) << QPoint(19, 19);
+        QTest::newRow("175 %, the menu bar's last device row") << 1.75 << QPoint(34, 32) << QPoint(19, -1);
+        // 61 / 1.75 * 1.75 falls a rounding error short of 61.
+        QTest::newRow("175 %, a row divided and multiplied back") << 1.75 << QPoint(0, 61) << QPoint(0, 16);
+        QTest::newRow("125 %, the board's first device row") << 1.25 << QPoint(24, 24) << QPoint(19, 0);
+        QTest::newRow("125 %, a cell's last device row") << 1.25 << QPoint(25, 48) << QPoint(20, 19);
+        QTest::newRow("125 %, the next cell's first") << 1.25 << QPoint(25, 49) << QPoint(20, 20);
+    }
+    void board_pixel_at()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, device);
+        QFETCH(QPoint, expected);
+        const QPointF window_pos = QPointF(device) / ratio;
+        QCOMPARE(ow::board_pixel_at(window_pos, QPoint(0, 19), ratio), expected);
+    }
+
+    // Wayland reports pointer positions in 1/256 of a logical pixel: a
+    // position inside a device pixel reads that pixel, however close to its
+    // edge.
+    void board_pixel_at_fractions_data()
+    {
+        QTest::addColumn<QPointF>("window_pos");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("inside") << QPointF(10.25, 30.75) << QPoint(10, 11);
+        QTest::newRow("just before an edge") << QPointF(11 - 1.0 / 256, 29 - 1.0 / 256) << QPoint(10, 9);
+        QTest::newRow("on an edge") << QPointF(11, 29) << QPoint(11, 10);
+        QTest::newRow("left of the board") << QPointF(-1.0 / 256, 40.0) << QPoint(-1, 21);
+    }
+    void board_pixel_at_fractions()
+    {
+        QFETCH(QPointF, window_pos);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ow::board_pixel_at(window_pos, QPoint(0, 19), 2.0), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoardGeometry)

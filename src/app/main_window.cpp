@@ -23,6 +23,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
     _level_widget = new LevelWidget(_get_images_dir());
     set_on_modified([this] { _mark_modified(); });
     setCentralWidget(_level_widget);
+    _level_widget->take_edge_presses_from_window();
     _build_menus();
     clear_mac_help_menu();
 

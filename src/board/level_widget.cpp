@@ -5,11 +5,34 @@
 #include "level_state.h"
 #include "prefs.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+
+#include <cmath>
 
 namespace ow {
+
+namespace {
+
+// Where the pointer of an event that `receiver` got lies in its window, in
+// logical pixels and unrounded. The event's local position is rounded to
+// whole logical pixels; its window position keeps the fraction, which on a
+// dense screen tells which device pixel is under the pointer. An event made
+// by hand may carry its local position as its window position: then the
+// local one is all there is.
+QPointF _pointer_in_window(const QWidget &receiver, const QMouseEvent &event)
+{
+    const QPointF rounded = event.position() + QPointF(receiver.mapTo(receiver.window(), QPoint(0, 0)));
+    const QPointF unrounded = event.scenePosition();
+    if (std::abs(unrounded.x() - rounded.x()) <= 0.5 && std::abs(unrounded.y() - rounded.y()) <= 0.5)
+        return unrounded;
+    return rounded;
+}
+
+} // namespace
 
 LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
     : QWidget(parent)
@@ -75,7 +98,14 @@ void LevelWidget::mousePressEvent(QMouseEvent *event)
     const int c = _cell_size;
     if (!is_usable_cell_size(c))
         return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = _board_pixel_at(_pointer_in_window(*this, *event));
+    // On a dense screen the rounding that picks the widget under a press can
+    // hand the board a device pixel of the widget above it, which shows no
+    // part of the board.
+    if (!rect().contains(pos)) {
+        event->ignore();
+        return;
+    }
 
     switch (press_target(pos.y(), c)) {
     case PressTarget::PALETTE: {
@@ -112,7 +142,7 @@ void LevelWidget::mouseMoveEvent(QMouseEvent *event)
     const int c = _cell_size;
     if (!is_usable_cell_size(c))
         return;
-    const QPoint cell = cell_at_pixel(event->position().toPoint(), c);
+    const QPoint cell = cell_at_pixel(_board_pixel_at(_pointer_in_window(*this, *event)), c);
     // A fast pointer skips cells between two movement events: paint every
     // cell on the line from the last one visited, in order, each as a step
     // of its own so the level server never sees half a step. Within the same
@@ -120,6 +150,51 @@ void LevelWidget::mouseMoveEvent(QMouseEvent *event)
     // stays in it.
     for (const QPoint &step : cells_between(QPoint(_last_x, _last_y), cell))
         _drag_into(step.x(), step.y());
+}
+
+QPoint LevelWidget::_board_pixel_at(QPointF pos) const
+{
+    return board_pixel_at(pos, mapTo(window(), QPoint(0, 0)), devicePixelRatioF());
+}
+
+void LevelWidget::take_edge_presses_from_window()
+{
+    if (_edge_window)
+        _edge_window->removeEventFilter(this);
+    _edge_window = window() != this ? window() : nullptr;
+    if (_edge_window)
+        _edge_window->installEventFilter(this);
+}
+
+bool LevelWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // While one is passed on: a press the board leaves goes on to its
+    // parent, the window, and must not come back.
+    if (watched != _edge_window || _passing_on)
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!press && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF at = _pointer_in_window(*_edge_window, *mouse);
+    if (press) {
+        // Only what lies on the board: the rest of the window keeps its own.
+        if (!isVisible() || !is_usable_cell_size(_cell_size) || !rect().contains(_board_pixel_at(at)))
+            return false;
+        _taking_edge_drag = true;
+    } else if (!_taking_edge_drag) {
+        return false;
+    } else if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) {
+        _taking_edge_drag = false;
+    }
+    // The window holds the pointer until the last button is up, so the
+    // movements and releases of a drag begun here arrive here too.
+    QMouseEvent passed(type, mapFrom(_edge_window, at), at, mouse->globalPosition(), mouse->button(),
+                       mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    const QScopedValueRollback<bool> passing(_passing_on, true);
+    QCoreApplication::sendEvent(this, &passed);
+    return true;
 }
 
 void LevelWidget::_drag_into(int x, int y)

@@ -18,6 +18,9 @@
 #include "level_state.h"
 #include "tile_set.h"
 
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -40,7 +43,16 @@ public:
     void _load_images(const QString &images_dir);
     const TileSet &tiles() const { return _tiles; }
 
+    // Passes on to the board the presses, and the drags they start, that
+    // the board's window receives on the board's last device column or row.
+    // On a dense screen the toolkit picks the widget under a press by its
+    // position rounded to whole logical pixels, which puts those device
+    // pixels past the board's edge, where only the window itself lies.
+    void take_edge_presses_from_window();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -51,6 +63,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The board pixel under the pointer at window position pos (unrounded).
+    QPoint _board_pixel_at(QPointF pos) const;
     // One step of a drag into the cell (x, y), with the rules of a step.
     void _drag_into(int x, int y);
 
@@ -62,6 +76,9 @@ private:
     CellType _drag_type = CellType::EMPTY;
     int _last_x = 0;
     int _last_y = 0;
+    QPointer<QWidget> _edge_window;   // whose edge presses the board takes
+    bool _taking_edge_drag = false;   // a press taken from it is still held
+    bool _passing_on = false;         // an event taken from it is being handled
 };
 
 } // namespace ow

@@ -1,5 +1,6 @@
 #include "board_geometry.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace ow {
@@ -25,6 +26,24 @@ int _scaled_step(int i, int d, int n)
     const int den = 2 * n;
     // Division rounding down, also for a negative numerator.
     return num >= 0 ? num / den : -((den - 1 - num) / den);
+}
+
+// Halves upwards, as the toolkit rounds a widget's corner to device pixels.
+int _round_half_up(qreal v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+// A pointer on a device pixel's corner arrives as that corner divided by the
+// ratio, and multiplied back it may fall a rounding error short of it. This
+// much is added before rounding down: far more than such an error, far less
+// than the 1/256 logical pixel in which Wayland reports positions.
+constexpr qreal DEVICE_SLACK = 1.0 / 1024;
+
+// Ratios are positive; anything else is drawn and read at 1.
+qreal _usable_ratio(qreal ratio)
+{
+    return ratio > 0 ? ratio : 1;
 }
 } // namespace
 
@@ -85,6 +104,39 @@ QPoint cell_at_pixel(QPoint pos, int c)
     // negative quotient is clamped to 0 anyway, so the cell is the same.
     return QPoint(_clamp(pos.x() / c, 0, GRID_WIDTH - 1),
                   _clamp(pos.y() / c, 0, GRID_HEIGHT - 1));
+}
+
+int device_edge(int x, qreal ratio)
+{
+    return _round_half_up(x * _usable_ratio(ratio));
+}
+
+int device_line_width(qreal ratio)
+{
+    return std::max(1, _round_half_up(_usable_ratio(ratio)));
+}
+
+int board_pixel_of_device(int q, qreal ratio)
+{
+    ratio = _usable_ratio(ratio);
+    // A first guess, then settled against device_edge itself, so that no
+    // rounding in the division can disagree with what is drawn.
+    int x = static_cast<int>(std::floor((q + 0.5) / ratio));
+    while (device_edge(x, ratio) > q)
+        --x;
+    while (device_edge(x + 1, ratio) <= q)
+        ++x;
+    return x;
+}
+
+QPoint board_pixel_at(QPointF window_pos, QPoint board_offset, qreal ratio)
+{
+    ratio = _usable_ratio(ratio);
+    const auto along = [ratio](qreal pos, int offset) {
+        const int device = static_cast<int>(std::floor(pos * ratio + DEVICE_SLACK));
+        return board_pixel_of_device(device - _round_half_up(offset * ratio), ratio);
+    };
+    return QPoint(along(window_pos.x(), board_offset.x()), along(window_pos.y(), board_offset.y()));
 }
 
 std::vector<QPoint> cells_between(QPoint from, QPoint to)

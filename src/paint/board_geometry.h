@@ -9,6 +9,7 @@
 #include "cell_types.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 
 #include <algorithm>
@@ -62,6 +63,31 @@ int palette_slot_at(int px, int c);
 // The cell under a pointer position; positions beyond the grid, negative
 // ones included, land on the nearest edge cell.
 QPoint cell_at_pixel(QPoint pos, int c);
+
+// Screens of any device pixel ratio r (1.25, 1.5, 2 ...). The board is laid
+// out on whole device pixels: the board coordinate x (an edge between two
+// board pixels) lands on the device pixel edge device_edge(x, r), x * r
+// rounded half up and counted from the board's first device pixel, and a
+// line (one board pixel wide at r = 1) is device_line_width(r) device pixels
+// wide wherever it lies. At r = 1 both are the board's own pixels; at a
+// whole r every board pixel becomes an r x r block.
+int device_edge(int x, qreal ratio);
+int device_line_width(qreal ratio);
+
+// The board pixel shown on device pixel q of the board (counted from its
+// first device pixel, negative ones above or left of it): the last x whose
+// device_edge lies at or before q, so a pointer edits exactly what is drawn
+// under it.
+int board_pixel_of_device(int q, qreal ratio);
+
+// The board pixel under the pointer, from its unrounded position in the
+// window (logical pixels) and the board's top-left in the window. The board
+// starts on the device pixel nearest to its logical corner, as the toolkit
+// places it. Positions of a press arrive rounded to whole logical pixels,
+// which on a dense screen is up to half a logical pixel off and puts a
+// cell's last device column into the next cell: only the unrounded position
+// tells the device pixel under the pointer.
+QPoint board_pixel_at(QPointF window_pos, QPoint board_offset, qreal ratio);
 
 // The cells on the straight line from cell `from` to cell `to`, in order,
 // `from` left out and `to` included (empty when they are the same cell): one

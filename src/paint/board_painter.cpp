@@ -4,6 +4,13 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ow {
 
@@ -16,53 +23,135 @@ const QColor KEY_TAN(230, 204, 179);
 // Outside the slot's square on every side, whatever the cell size.
 constexpr int FRAME_MARGIN = 2;
 
-void _paint_grid_area(QPainter &p, const Grid &level, int c, const TileSet::Brush &tiles)
+// Where the board's pixels land on the painter's device, in whole device
+// pixels: rectangles of the board become rectangles of device pixels whose
+// edges are rounded one by one (device_edge), so neighbours abut with no
+// seam and no overlap, and every line has the same width wherever it lies.
+// Left to the painter, a fractional scale would round each line's two edges
+// by where it happens to fall: lines one or two pixels wide, the cross's arms
+// of different widths, and the board's first line rounded off its top.
+class _DevicePixels
+{
+public:
+    explicit _DevicePixels(qreal ratio) : _ratio(ratio), _line(device_line_width(ratio)) {}
+
+    int at(int x) const { return device_edge(x, _ratio); }
+    int line() const { return _line; }
+
+    // The board rectangle at (x, y) of w x h board pixels.
+    QRect area(int x, int y, int w, int h) const
+    {
+        return QRect(at(x), at(y), at(x + w) - at(x), at(y + h) - at(y));
+    }
+    // A line on column x from row y0 down to row y1, both included, as a
+    // one-pixel pen draws it at the board's own scale; and one on row y.
+    QRect column_line(int x, int y0, int y1) const
+    {
+        return QRect(at(x), at(y0), _line, at(y1) + _line - at(y0));
+    }
+    QRect row_line(int y, int x0, int x1) const
+    {
+        return QRect(at(x0), at(y), at(x1) + _line - at(x0), _line);
+    }
+
+private:
+    qreal _ratio;
+    int _line;
+};
+
+// The tiles of one paint: one brush per tile size, since on a fractional
+// screen cells are one device pixel wider or taller here and there.
+class _Tiles
+{
+public:
+    _Tiles(QPainter &p, const TileSet &set) : _p(p), _set(set) {}
+
+    void draw(CellType ct, const QRect &square)
+    {
+        if (!_set.has(ct))
+            return;
+        const auto found = std::find_if(_brushes.begin(), _brushes.end(),
+                                        [&](const auto &entry) { return entry.first == square.size(); });
+        const TileSet::Brush &brush = found != _brushes.end()
+                                          ? found->second
+                                          : _brushes.emplace_back(square.size(), _set.brush(_p, square.size())).second;
+        brush.draw(ct, square.left(), square.top());
+    }
+
+private:
+    QPainter &_p;
+    const TileSet &_set;
+    std::vector<std::pair<QSize, TileSet::Brush>> _brushes;
+};
+
+// Sets p to draw in whole device pixels, the board's corner on the device
+// pixel nearest to where it lies (where the toolkit starts the widget too),
+// and returns the device pixels per board pixel. A painter that rotates,
+// shears or mirrors is left as it is, and the board drawn in its own pixels.
+qreal _to_device_pixels(QPainter &p)
+{
+    const QTransform m = p.deviceTransform();
+    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.m11() <= 0)
+        return 1;
+    if (m.m11() == 1 && m.dx() == std::floor(m.dx()) && m.dy() == std::floor(m.dy()))
+        return 1;
+    const QTransform corner = QTransform::fromTranslate(std::floor(m.dx() + 0.5), std::floor(m.dy() + 0.5));
+    p.setWorldTransform(corner * m.inverted() * p.worldTransform());
+    return m.m11();
+}
+
+void _paint_grid_area(QPainter &p, const Grid &level, int c, const _DevicePixels &d, _Tiles &tiles)
 {
     const int width = GRID_WIDTH * c;
     const int height = GRID_HEIGHT * c;
-    p.fillRect(0, 0, width, height, GRID_BLUE);
+    p.fillRect(d.area(0, 0, width, height), GRID_BLUE);
 
-    // The line at 19c falls on the gap's first row and the one at 28c just
-    // outside the board, where it does not show.
-    p.setPen(LINE_BLACK);
+    // Each line covers its coordinate's pixel and, downwards or rightwards,
+    // its own end: the line at 19c falls on the gap's first row and the one
+    // at 28c just outside the board, where it does not show.
     for (int k = 0; k <= GRID_WIDTH; ++k)
-        p.drawLine(k * c, 0, k * c, height);
+        p.fillRect(d.column_line(k * c, 0, height), LINE_BLACK);
     for (int k = 0; k <= GRID_HEIGHT; ++k)
-        p.drawLine(0, k * c, width, k * c);
+        p.fillRect(d.row_line(k * c, 0, width), LINE_BLACK);
 
-    // Three pixels thick at any size, so the middle of the level is easy to
-    // find when building symmetric levels.
-    p.setPen(CROSS_RED);
+    // Three lines thick at any size, so the middle of the level is easy to
+    // find when building symmetric levels: the middle line and one line's
+    // width on either side of it.
     const int mid_x = width / 2;
     const int mid_y = height / 2;
-    for (int d = -1; d <= 1; ++d)
-        p.drawLine(0, mid_y + d, width, mid_y + d);
-    for (int d = -1; d <= 1; ++d)
-        p.drawLine(mid_x + d, 0, mid_x + d, height);
+    const QRect across = d.row_line(mid_y, 0, width);
+    p.fillRect(across.adjusted(0, -d.line(), 0, d.line()), CROSS_RED);
+    const QRect down = d.column_line(mid_x, 0, height);
+    p.fillRect(down.adjusted(-d.line(), 0, d.line(), 0), CROSS_RED);
 
     // After the lines and the cross, which show through transparent pixels.
     for (int y = 0; y < GRID_HEIGHT; ++y)
         for (int x = 0; x < GRID_WIDTH; ++x) {
             const CellType ct = level[x][y];
             if (ct != CellType::EMPTY)
-                tiles.draw(ct, x * c, y * c);
+                tiles.draw(ct, d.area(x * c, y * c, c, c));
         }
 }
 
-void _paint_key_area(QPainter &p, int c, CellType selected, const TileSet::Brush &tiles)
+void _paint_key_area(QPainter &p, int c, CellType selected, const _DevicePixels &d, _Tiles &tiles)
 {
     const int top = key_area_top(c);
-    p.fillRect(0, top, GRID_WIDTH * c, 2 * c, KEY_TAN);
-    p.setPen(LINE_BLACK);
+    p.fillRect(d.area(0, top, GRID_WIDTH * c, 2 * c), KEY_TAN);
     for (int k = 0; k < PALETTE_SLOTS; ++k) {
         const CellType ct = PLACEABLE_TYPES[k];
         const int sx = slot_left(k, c);
-        tiles.draw(ct, sx, top);
+        tiles.draw(ct, d.area(sx, top, c, c));
         if (ct == selected) {
-            p.setPen(LINE_BLACK);
-            // The default brush is none, so only the outline is drawn; a
-            // slot whose picture did not load is still framed.
-            p.drawRect(sx - FRAME_MARGIN, top - FRAME_MARGIN, c + 2 * FRAME_MARGIN, c + 2 * FRAME_MARGIN);
+            // An outline only, four lines round the slot's square; a slot
+            // whose picture did not load is still framed.
+            const int left = sx - FRAME_MARGIN;
+            const int right = sx + c + FRAME_MARGIN;
+            const int upper = top - FRAME_MARGIN;
+            const int lower = top + c + FRAME_MARGIN;
+            p.fillRect(d.row_line(upper, left, right), LINE_BLACK);
+            p.fillRect(d.row_line(lower, left, right), LINE_BLACK);
+            p.fillRect(d.column_line(left, upper, lower), LINE_BLACK);
+            p.fillRect(d.column_line(right, upper, lower), LINE_BLACK);
         }
     }
 }
@@ -75,12 +164,15 @@ void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
     // Never divide by, or draw a board of, a size that cannot be used.
     if (!is_usable_cell_size(c))
         return;
-    // No render hints, brush or composition mode: lines stay one aliased
-    // pixel wide and pictures are scaled without smoothing, source-over.
-    const TileSet::Brush brush = tiles.brush(p, c);
-    _paint_grid_area(p, scene.grid, c, brush);
+    // Solid fills of whole pixels and pictures scaled without smoothing,
+    // source-over: no colour is ever blended from two neighbouring pixels.
+    p.save();
+    const _DevicePixels d(_to_device_pixels(p));
+    _Tiles brushes(p, tiles);
+    _paint_grid_area(p, scene.grid, c, d, brushes);
     if (scene.palette)
-        _paint_key_area(p, c, scene.selected, brush);
+        _paint_key_area(p, c, scene.selected, d, brushes);
+    p.restore();
 }
 
 QImage board_image(const BoardScene &scene, const TileSet &tiles)

@@ -26,6 +26,10 @@ struct BoardScene {
 // over them, then, when the scene asks for it, the palette. Pixels the board
 // leaves to the window's background (the gap row under the grid, but for the
 // bottom grid line and the top of the selection frame) are not touched.
+// On a painter that scales, as on a screen of 125 or 200 %, the board is laid
+// out on whole device pixels (device_edge, device_line_width), so that every
+// line keeps one width and tiles stay sharp; at scale 1 that is the board's
+// own pixels.
 void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles);
 
 // The scene as a picture of its own at device pixel ratio 1: the 19 rows of

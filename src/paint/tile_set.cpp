@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ow {
@@ -15,8 +16,10 @@ namespace {
 // memory than the drawing they save; such cells are drawn straight from the
 // picture.
 constexpr int MAX_CACHED_EDGE = 4 * BIG_CELL_SIZE;
-// Sizes kept at once: the board's, a renderer's, and a change of screen.
-constexpr std::size_t MAX_CACHED_SIZES = 4;
+// Sizes kept at once: the board's (up to four on a fractional screen, where
+// cells are one device pixel wider or taller here and there), a renderer's,
+// and a change of screen.
+constexpr std::size_t MAX_CACHED_SIZES = 8;
 
 const QRect NATIVE_RECT(0, 0, NATIVE_CELL_SIZE, NATIVE_CELL_SIZE);
 
@@ -25,9 +28,9 @@ int _index_of(CellType ct)
     return static_cast<int>(ct);
 }
 
-void _draw_native(QPainter &p, const QImage &picture, int left, int top, int c)
+void _draw_native(QPainter &p, const QImage &picture, int left, int top, QSize size)
 {
-    p.drawImage(QRect(left, top, c, c), picture, NATIVE_RECT);
+    p.drawImage(QRect(QPoint(left, top), size), picture, NATIVE_RECT);
 }
 
 // The form a pixmap made from the picture would take on a raster screen, so
@@ -62,25 +65,31 @@ bool _opaque(const QImage &tile)
 // is whole too: otherwise a device pixel whose centre falls exactly on the
 // edge of a picture pixel is rounded differently depending on where the
 // cell lies.
-int _cacheable_scale(const QPainter &p, int c)
+int _cacheable_scale(const QPainter &p, QSize size)
 {
     const QTransform m = p.deviceTransform();
-    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || m.dx() != std::round(m.dx())
-        || m.dy() != std::round(m.dy()))
+    // A painter set to whole device pixels on a fractional screen keeps a
+    // shift a rounding error off whole numbers; a copy still lands on the
+    // whole pixel, as any drawing there does.
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !whole(m.dx()) || !whole(m.dy()))
         return 0;
     const qreal scale = m.m11();
+    const int edge = std::max(size.width(), size.height());
     if (scale == 1.0)
-        return c <= MAX_CACHED_EDGE ? 1 : 0;
-    if (scale < 1 || scale != std::round(scale) || scale * c > MAX_CACHED_EDGE)
+        return edge <= MAX_CACHED_EDGE ? 1 : 0;
+    if (scale < 1 || scale != std::round(scale) || scale * edge > MAX_CACHED_EDGE)
         return 0;
-    const int whole = static_cast<int>(scale);
-    return (c * whole) % NATIVE_CELL_SIZE == 0 ? whole : 0;
+    const int times = static_cast<int>(scale);
+    return (size.width() * times) % NATIVE_CELL_SIZE == 0 && (size.height() * times) % NATIVE_CELL_SIZE == 0
+               ? times
+               : 0;
 }
 
 } // namespace
 
 struct TileSet::Scaled {
-    int cell_size = 0;
+    QSize size;
     int scale = 0;
     std::array<QImage, CELL_TYPE_SLOTS> tiles;
 };
@@ -113,11 +122,11 @@ int TileSet::loaded_count() const
     return count;
 }
 
-std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(int c, int scale) const
+std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(QSize size, int scale) const
 {
     std::lock_guard lock(_cache_mutex);
     for (auto it = _cache.begin(); it != _cache.end(); ++it)
-        if ((*it)->cell_size == c && (*it)->scale == scale) {
+        if ((*it)->size == size && (*it)->scale == scale) {
             std::shared_ptr<const Scaled> found = *it;
             _cache.erase(it);
             _cache.push_back(found);
@@ -125,19 +134,19 @@ std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(int c, int scale) co
         }
 
     auto made = std::make_shared<Scaled>();
-    made->cell_size = c;
+    made->size = size;
     made->scale = scale;
     for (int i = 0; i < CELL_TYPE_SLOTS; ++i) {
         if (_pictures[i].isNull())
             continue;
-        QImage tile(c * scale, c * scale, QImage::Format_ARGB32_Premultiplied);
+        QImage tile(size * scale, QImage::Format_ARGB32_Premultiplied);
         tile.setDevicePixelRatio(scale);
         tile.fill(Qt::transparent);
         {
             // Source-over onto full transparency leaves exactly the source
             // pixels, so drawing this copy later composites as the picture would.
             QPainter tp(&tile);
-            _draw_native(tp, _pictures[i], 0, 0, c);
+            _draw_native(tp, _pictures[i], 0, 0, size);
         }
         made->tiles[i] = _opaque(tile) ? tile.convertToFormat(QImage::Format_RGB32) : std::move(tile);
     }
@@ -147,14 +156,14 @@ std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(int c, int scale) co
     return made;
 }
 
-TileSet::Brush TileSet::brush(QPainter &p, int c) const
+TileSet::Brush TileSet::brush(QPainter &p, QSize size) const
 {
-    const int scale = _cacheable_scale(p, c);
-    return Brush(p, *this, c, scale ? _scaled_for(c, scale) : nullptr);
+    const int scale = _cacheable_scale(p, size);
+    return Brush(p, *this, size, scale ? _scaled_for(size, scale) : nullptr);
 }
 
-TileSet::Brush::Brush(QPainter &p, const TileSet &set, int c, std::shared_ptr<const Scaled> scaled)
-    : _p(p), _set(set), _c(c), _scaled(std::move(scaled))
+TileSet::Brush::Brush(QPainter &p, const TileSet &set, QSize size, std::shared_ptr<const Scaled> scaled)
+    : _p(p), _set(set), _size(size), _scaled(std::move(scaled))
 {
 }
 
@@ -165,7 +174,7 @@ void TileSet::Brush::draw(CellType ct, int left, int top) const
     if (_scaled)
         _p.drawImage(left, top, _scaled->tiles[_index_of(ct)]);
     else
-        _draw_native(_p, _set._pictures[_index_of(ct)], left, top, _c);
+        _draw_native(_p, _set._pictures[_index_of(ct)], left, top, _size);
 }
 
 } // namespace ow

@@ -6,15 +6,18 @@
 // must not run while any of them does.
 //
 // Each tile shows the picture's top-left 20 x 20 pixels scaled without
-// smoothing to c x c. The scaled copies are made once per cell size (and
+// smoothing to c x c. The scaled copies are made once per tile size (and
 // screen density) by the very same painter call that would scale each cell,
 // so what lands on screen is pixel for pixel the same, only faster. A few
 // sizes are kept at once, so rendering at 40 while the board shows 20 does
-// not throw the board's copies away.
+// not throw the board's copies away. Tiles need not be square: a board laid
+// out on the device pixels of a fractional screen has cells one device
+// pixel wider or taller than their neighbours.
 
 #include "cell_types.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -44,27 +47,29 @@ public:
     int loaded_count() const;
 
     struct Scaled;
-    // Draws tiles for one paint at cell size c with painter p. Found once per
+    // Draws tiles of one size for one paint with painter p. Found once per
     // paint, not per cell; keeps what it draws with alive while it exists.
     class Brush
     {
     public:
-        // The tile of ct into the square of edge c at (left, top) over what
-        // is already there (source-over); nothing when ct has no picture.
+        // The tile of ct into the tile-sized rectangle at (left, top) over
+        // what is already there (source-over); nothing when ct has no picture.
         void draw(CellType ct, int left, int top) const;
 
     private:
         friend class TileSet;
-        Brush(QPainter &p, const TileSet &set, int c, std::shared_ptr<const Scaled> scaled);
+        Brush(QPainter &p, const TileSet &set, QSize size, std::shared_ptr<const Scaled> scaled);
         QPainter &_p;
         const TileSet &_set;
-        int _c;
+        QSize _size;
         std::shared_ptr<const Scaled> _scaled; // null: draw each tile from its picture
     };
-    Brush brush(QPainter &p, int c) const;
+    // Square tiles of edge c, or tiles of the given size, in p's coordinates.
+    Brush brush(QPainter &p, int c) const { return brush(p, QSize(c, c)); }
+    Brush brush(QPainter &p, QSize size) const;
 
 private:
-    std::shared_ptr<const Scaled> _scaled_for(int c, int scale) const;
+    std::shared_ptr<const Scaled> _scaled_for(QSize size, int scale) const;
 
     // Indexed by cell type; null images for pictures that did not load.
     std::array<QImage, CELL_TYPE_SLOTS> _pictures;

@@ -37,7 +37,39 @@ find_visible() {
     return 1
 }
 
+# Saves a screenshot with the command $1 (which names the file it made) and
+# checks it with board_check $2 for lines $3 device pixels wide and the
+# pictures in $4, as soon as it shows the board, trying for up to $PATIENCE
+# tenths of a second. What the check printed is in $work/check.out.
+check_board_when_shown() {
+    local shoot=$1 check=$2 line=$3 images=$4 i shot status
+    for ((i = 0; i < PATIENCE; i++)); do
+        if shot=$($shoot); then
+            status=0
+            "$check" "$shot" "$line" "$images" >"$work/check.out" || status=$?
+            [ "$status" != 3 ] && return "$status"
+        fi
+        sleep 0.1
+    done
+    echo "no board on the screen" >"$work/check.out"
+    return 1
+}
+
 port_8000_in_use() { (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; }
+
+# Every script here starts an editor that serves on port 8000.
+skip_when_port_8000_in_use() {
+    if port_8000_in_use; then
+        echo "port 8000 is in use by another program; skipping"
+        exit 77
+    fi
+}
+
+# The level a fresh editor serves: empty but for the door at (10, 10) and the
+# bear at (14, 10).
+STARTING_LEVEL=$(for y in $(seq 0 18); do
+    if [ "$y" = 10 ]; then printf '%10sD%3sP%13s\n' '' '' ''; else printf '%28s\n' ''; fi
+done)
 
 fetch() { curl -sS --max-time 5 "$LEVEL_URL"; }
 

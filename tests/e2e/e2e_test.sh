@@ -5,10 +5,7 @@ set -euo pipefail
 APP=$1
 source "$(dirname "$0")/e2e_lib.sh"
 
-if port_8000_in_use; then
-    echo "port 8000 is in use by another program; skipping"
-    exit 77
-fi
+skip_when_port_8000_in_use
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -21,9 +18,7 @@ start_editor "$work/first.out"; first=$EDITOR_PID; pids+=("$first")
 grep -qx 'Current IP address : [0-9.]*' "$work/first.out" || fail "address line: $(cat "$work/first.out")"
 grep -qx 'Ostrawick Level : http://[0-9.]*:8000/owlevel.txt' "$work/first.out" || fail "URL line"
 level=$(fetch)
-expected=$(for y in $(seq 0 18); do
-    if [ "$y" = 10 ]; then printf '%10sD%3sP%13s\n' '' '' ''; else printf '%28s\n' ''; fi
-done)
+expected=$STARTING_LEVEL
 serves_starting_level() { [ "$(fetch)" = "$expected" ]; }
 [ "$level" = "$expected" ] || fail "starting level differs"
 [ "$(fetch | wc -c)" = 551 ] || fail "body is not 551 bytes"
