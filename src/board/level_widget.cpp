@@ -112,9 +112,8 @@ void LevelWidget::mousePressEvent(QMouseEvent *event)
         // Selection only: no edit, no hook, and a drag under way goes on
         // with its own type.
         const int k = palette_slot_at(pos.x(), c);
-        if (k >= 0) {
+        if (k >= 0)
             set_current_cell_type(PLACEABLE_TYPES[k]);
-        }
         return;
     }
     case PressTarget::NOTHING:
