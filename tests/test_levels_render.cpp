@@ -4,6 +4,7 @@
 #include "board_geometry.h"
 #include "file_helpers.h"
 #include "level_fixtures.h"
+#include "levels_tool.h"
 #include "level_state.h"
 #include "level_widget.h"
 #include "prefs.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +19,7 @@ using namespace ow;
 
 namespace {
 
-const QString TOOL = QStringLiteral(LEVELS_TOOL);
+const QString TOOL = LEVELS_TOOL_PATH;
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
@@ -32,27 +32,6 @@ const QStringList LEVEL_ROWS = {
     QStringLiteral("short row"),
     QStringLiteral("vvvv>>>>><<<^^^"),
 };
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// The tool with no display or window system to reach.
-Run _run(const QStringList &arguments, const QString &program = TOOL)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 // The editor's board after opening the level: what it draws, with the
 // pixels it leaves to the window's background marked.
@@ -116,7 +95,7 @@ private Q_SLOTS:
                               QStringLiteral("-o"), png};
         if (board)
             arguments << QStringLiteral("--board");
-        const Run run = _run(arguments);
+        const ToolRun run = run_levels_tool(arguments);
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
 
@@ -135,7 +114,8 @@ private Q_SLOTS:
         const QString out = _dir.filePath(QStringLiteral("pictures"));
         QVERIFY(QDir().mkpath(out));
 
-        Run run = _run({QStringLiteral("render"), _level, other, QStringLiteral("-o"), out + QLatin1Char('/')});
+        ToolRun run
+            = run_levels_tool({QStringLiteral("render"), _level, other, QStringLiteral("-o"), out + QLatin1Char('/')});
         QCOMPARE(run.status, 0);
         const QImage first(QDir(out).filePath(QStringLiteral("pack.png")));
         const QImage second(QDir(out).filePath(QStringLiteral("second.level.png")));
@@ -143,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(second.size(), QSize(560, 380));
         QVERIFY(first != second);
 
-        run = _run({QStringLiteral("render"), _level, QStringLiteral("-o"), QStringLiteral("-")});
+        run = run_levels_tool({QStringLiteral("render"), _level, QStringLiteral("-o"), QStringLiteral("-")});
         QCOMPARE(run.status, 0);
         QCOMPARE(QImage::fromData(run.out, "PNG"), first);
     }
@@ -208,7 +188,7 @@ private Q_SLOTS:
                 .replace(QStringLiteral("%OUT%"), out.path())
                 .replace(QStringLiteral("%MISSING%"), out.filePath(QStringLiteral("missing.lvl")));
 
-        const Run run = _run(QStringList{QStringLiteral("render")} + arguments);
+        const ToolRun run = run_levels_tool(QStringList{QStringLiteral("render")} + arguments);
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
         QVERIFY(run.out.isEmpty());
@@ -227,8 +207,8 @@ private Q_SLOTS:
         QVERIFY(alone.isValid());
         const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
         QVERIFY(QFile::copy(TOOL, copy));
-        const Run run = _run({QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))},
-                             copy);
+        const ToolRun run = run_program(
+            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("tile pictures missing from"), run.err.constData());
         QVERIFY(run.err.contains("Hero.png"));

@@ -5,12 +5,12 @@
 #include "level_file.h"
 
 #include "file_helpers.h"
+#include "levels_tool.h"
 #include "level_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,30 +22,7 @@
 
 namespace {
 
-const QString TOOL = QStringLiteral(LEVELS_TOOL);
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the tool in `folder`, so that reports name files as given.
-Run _run(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    // A limit against a hung tool, not a speed requirement.
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-Run _run_tool(const QStringList &arguments, const QString &folder)
-{
-    return _run(TOOL, arguments, folder);
-}
+const QString TOOL = LEVELS_TOOL_PATH;
 
 QByteArray _level(const QStringList &rows)
 {
@@ -134,7 +111,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
-        const Run run = _run_tool(arguments, _dir.path());
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
         QCOMPARE(run.out, out);
         QCOMPARE(run.err, err);
         QCOMPARE(run.status, status);
@@ -178,7 +155,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
-        const Run run = _run_tool(arguments, _dir.path());
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
         QVERIFY2(run.out.startsWith(out) && (out.isEmpty() || run.out.endsWith('\n')), run.out.constData());
         QVERIFY2(run.err.startsWith(err) && run.err.isEmpty() == err.isEmpty(), run.err.constData());
         QCOMPARE(run.status, status);
@@ -186,7 +163,7 @@ private Q_SLOTS:
 
     void json_report()
     {
-        const Run run = _run_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("twobears"),
+        const ToolRun run = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("twobears"),
                                    QStringLiteral("clean"), QStringLiteral("warn"), QStringLiteral("missing")},
                                   _dir.path());
         QCOMPARE(run.status, 2);
@@ -222,7 +199,7 @@ private Q_SLOTS:
 
     void json_without_findings()
     {
-        const Run run = _run_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")},
+        const ToolRun run = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")},
                                   _dir.path());
         QCOMPARE(run.status, 0);
         const QJsonDocument document = QJsonDocument::fromJson(run.out);
@@ -259,8 +236,8 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        Run lines;
-        Run report;
+        ToolRun lines;
+        ToolRun report;
 #ifdef Q_OS_UNIX
         // Qt can neither make nor pass a name that is not UTF-8: the file is
         // made by its bytes, the shell hands it over, and it is removed by
@@ -273,15 +250,15 @@ private Q_SLOTS:
         const auto remove = qScopeGuard([&] { ::unlink(path.constData()); });
         QVERIFY(written);
         const QString shell = QStringLiteral("exec \"$0\" \"$@\" -- *");
-        lines = _run(QStringLiteral("sh"), {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check")}, dir.path());
-        report = _run(QStringLiteral("sh"),
+        lines = run_program(QStringLiteral("sh"), {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check")}, dir.path());
+        report = run_program(QStringLiteral("sh"),
                       {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check"), QStringLiteral("--json")},
                       dir.path());
 #else
         const QString file = QString::fromUtf8(name);
         QVERIFY(write_file(dir.filePath(file), NO_BEAR));
-        lines = _run_tool({QStringLiteral("check"), QStringLiteral("--"), file}, dir.path());
-        report = _run_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--"), file}, dir.path());
+        lines = run_levels_tool({QStringLiteral("check"), QStringLiteral("--"), file}, dir.path());
+        report = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--"), file}, dir.path());
 #endif
         QCOMPARE(lines.out, printed + NO_BEAR_LINE);
         QCOMPARE(lines.status, 1);

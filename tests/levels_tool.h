@@ -1,0 +1,40 @@
+#pragma once
+// razirava-levels run as a shell or CI runs it: a real process, with no
+// display or window system to reach, whatever the test's own environment.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+const QString LEVELS_TOOL_PATH = QStringLiteral(LEVELS_TOOL);
+
+struct ToolRun {
+    int status = -1; // -1 when it did not finish normally
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs `program` (the tool unless another is given) in `folder` (the test's
+// own when empty), so that reports name files as given.
+inline ToolRun run_program(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    // A limit against a hung tool, not a speed requirement.
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+inline ToolRun run_levels_tool(const QStringList &arguments, const QString &folder = {})
+{
+    return run_program(LEVELS_TOOL_PATH, arguments, folder);
+}
