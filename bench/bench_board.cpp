@@ -5,6 +5,7 @@
 #include "level_widget.h"
 
 #include "board_geometry.h"
+#include "level_fixtures.h"
 #include "level_state.h"
 #include "prefs.h"
 
@@ -17,17 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// Every cell holds a tile: the most a paint can have to draw.
-ow::Grid _full_level()
-{
-    ow::Grid g = ow::create_grid();
-    int i = 0;
-    for (ow::Column &column : g)
-        for (ow::CellType &ct : column)
-            ct = ow::PLACEABLE_TYPES[i++ % (ow::PALETTE_SLOTS - 1)];
-    return g;
-}
 
 QPoint _centre(int x, int y, int c)
 {
@@ -71,7 +61,7 @@ private Q_SLOTS:
     {
         QFETCH(int, c);
         ow::prefs::set_cell_size(c);
-        ow::replace_level(_full_level());
+        ow::replace_level(every_type_grid());
         ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
@@ -99,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, c);
         QFETCH(int, far_x);
         ow::prefs::set_cell_size(c);
-        ow::replace_level(_full_level());
+        ow::replace_level(every_type_grid());
         ow::set_current_cell_type(ow::CellType::ERASER);
         ow::LevelWidget board(QStringLiteral(IMAGES_DIR));
         board.show();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 // 19 lines of 28 characters, each ended by LF.
 inline QString level_text(const QStringList &rows)
 {
@@ -16,6 +18,18 @@ inline QString level_text(const QStringList &rows)
         text += (y < rows.size() ? rows[y] : QString()).leftJustified(ow::GRID_WIDTH, QLatin1Char(' '))
             + QLatin1Char('\n');
     return text;
+}
+
+// Every placeable type but the eraser, in palette order, cell after cell
+// over the whole grid: every picture shows, and the most a paint can draw.
+inline ow::Grid every_type_grid()
+{
+    ow::Grid g = ow::create_grid();
+    std::size_t i = 0;
+    for (ow::Column &column : g)
+        for (ow::CellType &ct : column)
+            ct = ow::PLACEABLE_TYPES[i++ % (ow::PLACEABLE_TYPES.size() - 1)];
+    return g;
 }
 
 // Replaces the level state's level, as opening a file does.

@@ -254,14 +254,9 @@ private Q_SLOTS:
     }
 
 private:
-    // Every type but the eraser, over the whole grid.
     static Grid _load_every_type()
     {
-        Grid g = create_grid();
-        int i = 0;
-        for (Column &column : g)
-            for (CellType &ct : column)
-                ct = PLACEABLE_TYPES[i++ % (PALETTE_SLOTS - 1)];
+        const Grid g = every_type_grid();
         replace_level(g);
         return g;
     }

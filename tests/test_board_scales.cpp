@@ -8,6 +8,7 @@
 #include "board_picture.h"
 
 #include "board_geometry.h"
+#include "level_fixtures.h"
 #include "level_state.h"
 #include "level_widget.h"
 #include "main_window.h"
@@ -237,12 +238,7 @@ private Q_SLOTS:
         QFETCH(int, ratio);
         QFETCH(int, c);
         prefs::set_cell_size(c);
-        Grid g = create_grid();
-        int i = 0;
-        for (Column &column : g)
-            for (CellType &ct : column)
-                ct = PLACEABLE_TYPES[i++ % (PALETTE_SLOTS - 1)];
-        replace_level(g);
+        replace_level(every_type_grid());
         set_current_cell_type(CellType::LADDER);
         LevelWidget board(QStringLiteral(IMAGES_DIR));
         const auto render = [&board](int r) {
