@@ -117,4 +117,47 @@ char get_cell_char(CellType ct)
     return chars[static_cast<std::uint8_t>(ct)];
 }
 
+const char *cell_type_name(CellType ct)
+{
+    switch (ct) {
+    case CellType::BAR:
+        return "bar";
+    case CellType::BRICK:
+        return "brick";
+    case CellType::CRATE:
+        return "crate";
+    case CellType::DOOR:
+        return "door";
+    case CellType::BUNNY:
+        return "bunny";
+    case CellType::SCARED_BUNNY:
+        return "scared bunny";
+    case CellType::SMART_BUNNY:
+        return "smart bunny";
+    case CellType::CANDY:
+        return "candy";
+    case CellType::BEAR:
+        return "bear";
+    case CellType::LADDER:
+        return "ladder";
+    case CellType::SOLID_BRICK:
+        return "solid brick";
+    case CellType::MOVING_BRICK_UP:
+        return "moving brick up";
+    case CellType::MOVING_BRICK_DOWN:
+        return "moving brick down";
+    case CellType::MOVING_BRICK_LEFT:
+        return "moving brick left";
+    case CellType::MOVING_BRICK_RIGHT:
+        return "moving brick right";
+    case CellType::EMPTY:
+        return "empty";
+    case CellType::ERASER:
+        return "eraser";
+    case CellType::INVALID:
+        break;
+    }
+    return "invalid";
+}
+
 } // namespace ow

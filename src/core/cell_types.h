@@ -58,5 +58,7 @@ bool is_moving_brick(CellType ct);
 bool is_singleton(CellType ct);
 // A space for types without a character (ERASER, INVALID).
 char get_cell_char(CellType ct);
+// The type as reports name it, in lower case: "brick", "moving brick up".
+const char *cell_type_name(CellType ct);
 
 } // namespace ow
