@@ -5,6 +5,7 @@
 #include "check_command.h"
 #include "command_line.h"
 #include "render_command.h"
+#include "standard_streams.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
 
 int main(int argc, char *argv[])
 {
+    ow::levels::hold_closed_standard_streams();
 #ifdef Q_OS_WIN
     // The same bytes on every platform: no LF turned into CR LF, and a PNG
     // written to standard output stays a PNG.

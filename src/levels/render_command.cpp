@@ -5,21 +5,21 @@
 #include "board_painter.h"
 #include "level_file.h"
 #include "level_text.h"
+#include "picture_targets.h"
+#include "picture_writing.h"
+#include "temporary_file.h"
 #include "tile_set.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileDevice>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <QImage>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,68 +73,111 @@ QStringList _missing_pictures(const TileSet &tiles)
     return missing;
 }
 
-bool _write_png(QIODevice &device, const QImage &image, QString *error)
-{
-    QImageWriter writer(&device, "png");
-    if (writer.write(image))
-        return true;
-    *error = writer.errorString();
-    return false;
-}
-
-bool _write_png_file(const QString &path, const QImage &image, QString *error)
-{
-    // A device or a pipe named as the output (/dev/stdout, a FIFO) is written
-    // straight into: renaming a file over it would replace the node itself.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        if (!_write_png(file, image, error))
-            return false;
-        // Buffered: a full device only says so when the bytes leave.
-        if (!file.flush()) {
-            *error = file.errorString();
-            return false;
-        }
-        return true;
-    }
-    // Otherwise written aside and renamed over the old picture, so a failed
-    // or interrupted run never leaves half a PNG where a good one was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!_write_png(file, image, error))
-        return false;
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool _write_png_out(QIODevice &out, const QImage &image, QString *error)
-{
-    if (!_write_png(out, image, error))
-        return false;
-    // A pipe or device only reports a failure when the bytes leave.
-    if (auto *file = qobject_cast<QFileDevice *>(&out); file && !file->flush()) {
-        *error = file->errorString();
-        return false;
-    }
-    return true;
-}
+// How every file is drawn.
+struct Drawing {
+    int cell_size = DEFAULT_CELL_SIZE;
+    bool palette = false;
+};
 
 // Names the tool cannot hand to the system byte for byte (on Unix, bytes that
 // are not UTF-8) would write a picture under another name.
 bool _writable_name(const QString &name)
 {
     return name.isValidUtf16();
+}
+
+// The tile pictures, or false after saying which are missing and where.
+bool _load_tiles(TileSet &tiles, QIODevice &err)
+{
+    const QString images = _images_dir();
+    tiles.load(images);
+    const QStringList missing = _missing_pictures(tiles);
+    if (missing.isEmpty())
+        return true;
+    _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
+                          .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
+                          .toUtf8());
+    return false;
+}
+
+// The picture of the level in `file` as PNG bytes, or nothing with the line
+// to report.
+std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles,
+                                QByteArray *failure)
+{
+    QString error;
+    const std::optional<QString> text = read_native_level_file(native_file_name(file), &error);
+    if (!text) {
+        *failure = printable_file_name(file) + ": " + error.toUtf8();
+        return std::nullopt;
+    }
+    // QPainter only warns about a picture it got no memory for, and then
+    // draws nothing; so whether there is room for one is asked first.
+    const int rows = drawing.palette ? BOARD_ROWS : GRID_HEIGHT;
+    if (QImage(GRID_WIDTH * drawing.cell_size, rows * drawing.cell_size, QImage::Format_ARGB32).isNull()) {
+        *failure = "cannot draw " + printable_file_name(file) + ": " + OUT_OF_MEMORY;
+        return std::nullopt;
+    }
+    // The board right after opening the file: the palette shows the
+    // selection every editor starts with.
+    const QImage image = board_image(
+        BoardScene{decode_grid(QStringView(*text)), drawing.cell_size, drawing.palette, PLACEABLE_TYPES.front()},
+        tiles);
+    std::optional<QByteArray> png = encode_png(image, &error);
+    if (!png)
+        *failure = "cannot draw " + printable_file_name(file) + ": " + error.toUtf8();
+    return png;
+}
+
+// Draws every file and writes its picture; the line to report for each
+// file that failed, empty for the others, in the order of the files.
+std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QList<PictureTarget> &targets,
+                                            const Drawing &drawing, const TileSet &tiles, QIODevice &out,
+                                            QIODevice &err)
+{
+    // Encoding the PNG costs far more than drawing, so a pack is drawn on
+    // every core; the set of pictures is shared.
+    std::vector<QByteArray> failures(static_cast<std::size_t>(files.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            QByteArray &failure = failures[std::size_t(i)];
+            const std::optional<QByteArray> png = _draw(files[i], drawing, tiles, &failure);
+            if (!png)
+                continue;
+            const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
+            QString error;
+            if (!_writable_name(target.path))
+                error = QStringLiteral("the name is not valid UTF-8");
+            else if (write_picture(target, *png, out, err, &error))
+                continue;
+            failure = "cannot write " + printable_target_name(target) + ": " + error.toUtf8();
+        }
+    };
+    const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (qsizetype k = 0; k < helpers; ++k) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no room for another thread: the ones there share the work
+        }
+    }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return failures;
+}
+
+int _report(QIODevice &err, const std::vector<QByteArray> &failures)
+{
+    int status = 0;
+    for (const QByteArray &failure : failures)
+        if (!failure.isEmpty()) {
+            _print_error(err, failure);
+            status = 2;
+        }
+    return status;
 }
 
 } // namespace
@@ -175,82 +218,29 @@ int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
     if (files.size() > 1 && !to_folder)
         return _usage_error(err, QStringLiteral("several files need a folder to write into (-o DIR/)"));
 
-    // Each picture's name in the folder: the file's name without its last
-    // extension. Two files of one name would overwrite each other.
-    QStringList targets;
-    if (to_stdout) {
-        targets << QString();
-    } else if (to_folder) {
-        QHash<QString, QString> taken;
-        for (const QString &file : files) {
-            const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".png");
-            if (taken.contains(name))
-                return _usage_error(err, QStringLiteral("%1 and %2 would both be written to %3")
-                                             .arg(taken.value(name), file, name));
-            taken.insert(name, file);
-            targets << QDir(output).filePath(name);
-        }
-    } else {
-        targets << output;
-    }
-
-    const QString images = _images_dir();
-    const TileSet tiles(images);
-    const QStringList missing = _missing_pictures(tiles);
-    if (!missing.isEmpty()) {
-        _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
-                              .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
-                              .toUtf8());
+    QString problem;
+    const QList<PictureTarget> targets = picture_targets(files, output, to_stdout, to_folder, &problem);
+    if (targets.isEmpty())
+        return _usage_error(err, problem);
+    // Before anything is written: a picture over its own level would destroy it.
+    if (const QList<QByteArray> clashes = targets_onto_levels(files, targets, out, err); !clashes.isEmpty()) {
+        for (const QByteArray &clash : clashes)
+            _print_error(err, clash);
         return 2;
     }
-
-    // Encoding the PNG costs far more than drawing, so a pack is drawn on
-    // every core; the set of pictures is shared, and each file's outcome is
-    // reported in the order the files were given.
-    const bool palette = parser.isSet(board_option);
-    std::vector<QByteArray> errors(static_cast<std::size_t>(files.size()));
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            QByteArray &failure = errors[std::size_t(i)];
-            QString error;
-            const std::optional<QString> text = read_native_level_file(native_file_name(files[i]), &error);
-            if (!text) {
-                failure = printable_file_name(files[i]) + ": " + error.toUtf8();
-                continue;
-            }
-            // The board right after opening the file: the palette shows the
-            // selection every editor starts with.
-            const QImage image
-                = board_image(BoardScene{decode_grid(QStringView(*text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
-            const QString &target = targets[to_stdout ? 0 : i];
-            bool written = false;
-            if (to_stdout)
-                written = _write_png_out(out, image, &error);
-            else if (!_writable_name(target))
-                error = QStringLiteral("the name is not valid UTF-8");
-            else
-                written = _write_png_file(target, image, &error);
-            if (!written)
-                failure = "cannot write " + (to_stdout ? QByteArray("standard output") : printable_file_name(target))
-                    + ": " + error.toUtf8();
-        }
-    };
-    const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    for (qsizetype k = 0; k < helpers; ++k)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
-
-    int status = 0;
-    for (const QByteArray &failure : errors)
-        if (!failure.isEmpty()) {
-            _print_error(err, failure);
-            status = 2;
-        }
-    return status;
+    TileSet tiles;
+    if (!_load_tiles(tiles, err))
+        return 2;
+    // The trailing slash says a folder is meant, so it is made when missing.
+    if (QString error; to_folder && !make_folder(output, &error)) {
+        _print_error(err, "cannot make the folder " + printable_file_name(output) + ": " + error.toUtf8());
+        return 2;
+    }
+#ifdef Q_OS_UNIX
+    remove_temporary_files_on_fatal_signals();
+#endif
+    const Drawing drawing{c, parser.isSet(board_option)};
+    return _report(err, _draw_and_write_all(files, targets, drawing, tiles, out, err));
 }
 
 } // namespace ow::levels
