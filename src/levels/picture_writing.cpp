@@ -61,6 +61,12 @@ bool _replace(const QByteArray &name, const struct stat *existing, const QByteAr
         char resolved[PATH_MAX];
         if (::realpath(name.constData(), resolved))
             target = resolved;
+        // A picture made read-only is kept, as an editor keeps such a file,
+        // although the folder would let it be replaced.
+        if (::access(target.constData(), W_OK) != 0) {
+            *error = qt_error_string(errno);
+            return false;
+        }
     }
     TemporaryFile temporary(target);
     if (temporary.handle() < 0) {
