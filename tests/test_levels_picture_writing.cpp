@@ -377,7 +377,8 @@ private Q_SLOTS:
         const ToolRun run = run_levels_tool({RENDER, _level, other, OUTPUT, folder + QLatin1Char('/')});
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("07.png"), QStringLiteral("08.png")}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("07.png"), QStringLiteral("08.png")}));
     }
 
     // A folder that cannot be made is named with the reason, once.

@@ -103,8 +103,9 @@ QString missing_display(int argc, char *argv[])
         }
     }
     const QByteArray named = qgetenv("DISPLAY").isEmpty() ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
-    const QString why = named.isEmpty() ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are unset")
-                                        : QStringLiteral("the display %1 cannot be reached").arg(QString::fromLocal8Bit(named));
+    const QString why = named.isEmpty()
+        ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are unset")
+        : QStringLiteral("the display %1 cannot be reached").arg(QString::fromLocal8Bit(named));
     return QStringLiteral("the editor needs a graphical session, and %1; run it from a desktop session, "
                           "or under a virtual display: xvfb-run -a razirava")
         .arg(why);
