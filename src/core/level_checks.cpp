@@ -10,11 +10,6 @@ namespace ow {
 
 namespace {
 
-struct TextPosition {
-    int line = 0;
-    int column = 0;
-};
-
 // What the shape rule needs of one of the first 19 lines.
 struct LineShape {
     int cells = 0;
@@ -24,7 +19,7 @@ struct LineShape {
 
 // One pass over the text, guided by where the decoder took each cell from.
 struct TextLayout {
-    std::array<TextPosition, GRID_CELLS> cell_positions;
+    CellPositions cells;
     std::array<LineShape, GRID_HEIGHT> lines;
     int line_count = 0;
 };
@@ -70,8 +65,10 @@ LevelFinding _whole_file(LevelRule rule, QString message)
 
 // Walks the text once: the position of every character that fills a cell,
 // the cells of each of the first 19 lines, and a finding for every skipped
-// character before the last cell and for the first character after it.
-TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<LevelFinding> &findings)
+// character before the last cell and for the first character after it,
+// handed to `report` in the order of the text.
+template <typename Report>
+TextLayout _lay_out(QStringView text, const CellSources &sources, Report report)
 {
     TextLayout layout;
     const qsizetype last_cell = sources.filled == GRID_CELLS ? sources.index[GRID_CELLS - 1] : text.size();
@@ -89,7 +86,7 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
             continue;
         }
         if (next_cell < sources.filled && sources.index[next_cell] == i) {
-            layout.cell_positions[next_cell++] = {line, column};
+            layout.cells.at[next_cell++] = {line, column};
             if (line <= GRID_HEIGHT && ++layout.lines[line - 1].cells == GRID_WIDTH + 1)
                 layout.lines[line - 1].first_extra_column = column;
             continue;
@@ -99,14 +96,13 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
         if (unit.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
             code = QChar::surrogateToUcs4(unit, text[++i]);
         if (i < last_cell) {
-            findings.push_back(_at(LevelRule::SKIPPED_CHARACTER, {line, column},
-                                   _describe_character(code)
-                                       + QStringLiteral(" is not a level character; it is skipped and fills no cell")));
+            report(_at(LevelRule::SKIPPED_CHARACTER, {line, column},
+                       _describe_character(code)
+                           + QStringLiteral(" is not a level character; it is skipped and fills no cell")));
         } else if (!trailing_reported) {
             trailing_reported = true;
-            findings.push_back(_at(LevelRule::TRAILING_TEXT, {line, column},
-                                   QStringLiteral("text after the last cell %1 is ignored")
-                                       .arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1))));
+            report(_at(LevelRule::TRAILING_TEXT, {line, column},
+                       QStringLiteral("text after the last cell %1 is ignored").arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1))));
         }
     }
     // A last line without a line end is a line all the same.
@@ -114,6 +110,7 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
     if (open_last_line && line <= GRID_HEIGHT)
         layout.lines[line - 1].columns = column - 1;
     layout.line_count = open_last_line ? line : line - 1;
+    layout.cells.filled = sources.filled;
     return layout;
 }
 
@@ -124,7 +121,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
     // All 532 cells on the first line: a level written with no line ends at
     // all. The reader loads it cell for cell as the level it spells, with
     // no line that could put a cell anywhere its author did not mean.
-    if (sources.filled == GRID_CELLS && layout.cell_positions[GRID_CELLS - 1].line == 1)
+    if (sources.filled == GRID_CELLS && layout.cells.at[GRID_CELLS - 1].line == 1)
         return;
     for (int line = 1; line <= GRID_HEIGHT; ++line) {
         if (line > layout.line_count) {
@@ -143,7 +140,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
         // many: at the first cell that spills over into the next row.
         const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
         QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
-        const bool cells_follow = sources.filled > 0 && layout.cell_positions[sources.filled - 1].line > line;
+        const bool cells_follow = sources.filled > 0 && layout.cells.at[sources.filled - 1].line > line;
         if (cells_follow)
             message += shape.cells < GRID_WIDTH
                 ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
@@ -155,7 +152,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
 
 LevelFinding _at_cell(LevelRule rule, const TextLayout &layout, int x, int y, QString message)
 {
-    LevelFinding finding = _at(rule, layout.cell_positions[y * GRID_WIDTH + x], std::move(message));
+    LevelFinding finding = _at(rule, layout.cells.of(x, y), std::move(message));
     finding.x = x;
     finding.y = y;
     return finding;
@@ -333,12 +330,20 @@ const char *severity_name(Severity severity)
     return severity == Severity::ERROR ? "error" : "warning";
 }
 
+CellPositions cell_positions(QStringView text)
+{
+    CellSources sources;
+    decode_grid(text, &sources);
+    return _lay_out(text, sources, [](LevelFinding &&) {}).cells;
+}
+
 std::vector<LevelFinding> check_level_text(QStringView text)
 {
     std::vector<LevelFinding> findings;
     CellSources sources;
     const Grid grid = decode_grid(text, &sources);
-    const TextLayout layout = _lay_out(text, sources, findings);
+    const TextLayout layout
+        = _lay_out(text, sources, [&findings](LevelFinding &&finding) { findings.push_back(std::move(finding)); });
     _check_shape(layout, sources, findings);
     _check_single(grid, layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), findings);
     _check_single(grid, layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), findings);
