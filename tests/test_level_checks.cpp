@@ -145,6 +145,12 @@ private Q_SLOTS:
             << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r")
             << QStringList{QStringLiteral("3:1 warning skipped-character")};
 
+        // Findings about characters come by place among those about cells.
+        QTest::newRow("a skipped character between two bears")
+            << _with_line(0, QByteArray(" P  G  DVP").leftJustified(29, ' '))
+            << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:9 warning skipped-character"),
+                           QStringLiteral("1:10 error bear (8, 0)")};
+
         // trailing-text
         QTest::newRow("a 20th line") << _level() + "x y\n" << QStringList{QStringLiteral("20:1 warning trailing-text")};
         QTest::newRow("only line ends after the last cell") << _level() + "\n\r\n\n" << QStringList{};
@@ -237,6 +243,33 @@ private Q_SLOTS:
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
+    }
+
+    // The character itself where it shows, its number always, and never a
+    // character that could garble the line the message is printed in.
+    void skipped_character_messages_data()
+    {
+        QTest::addColumn<QByteArray>("character");
+        QTest::addColumn<QString>("described");
+
+        QTest::newRow("ASCII") << QByteArray("V") << QStringLiteral("'V' (U+0056)");
+        QTest::newRow("Latin-1") << QByteArray("\xC3\xA9") << QStringLiteral("'\u00E9' (U+00E9)");
+        QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80")
+                                         << QStringLiteral("'\U0001F600' (U+1F600)");
+        QTest::newRow("tab") << QByteArray("\t") << QStringLiteral("U+0009");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE") << QStringLiteral("U+202E");
+        QTest::newRow("no-break space") << QByteArray("\xC2\xA0") << QStringLiteral("U+00A0");
+    }
+
+    void skipped_character_messages()
+    {
+        QFETCH(QByteArray, character);
+        QFETCH(QString, described);
+        const std::optional<QString> text = _through_reader(_with_line(2, character + _repeat(' ', 28)));
+        QVERIFY(text);
+        const std::vector<LevelFinding> findings = check_level_text(*text);
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].message, described + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
     }
 
     // Where each cell's character stands, as the findings count it: through

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace ow {
@@ -84,10 +85,19 @@ struct LevelFinding {
     bool has_cell() const { return x >= 0; }
 };
 
+using FindingReport = std::function<void(const LevelFinding &finding)>;
+
 // Every finding about a level file's text as read_level_file() gives it
 // (decoded, its byte-order mark dropped, CR LF and lone CR made LF, none of
-// which moves a character to another line or column). Sorted by line, then
-// column, findings about the whole file first; at one place, in rule order.
+// which moves a character to another line or column), each handed to
+// `report` as soon as its turn comes: by line, then column, findings about
+// the whole file first; at one place, in rule order. A text that is no level
+// at all has a finding for nearly every character, so nothing keeps them:
+// besides the text, the check holds only the findings about cells, a few per
+// cell at the most. A report writer calls it as
+//     check_level_text(text, [&](const LevelFinding &finding) { write(finding); });
+void check_level_text(QStringView text, const FindingReport &report);
+// The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);
 
 // The finding for a file that cannot be read as a level; `error` is the
