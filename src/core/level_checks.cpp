@@ -323,6 +323,27 @@ void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<Le
     }
 }
 
+// The marker character when the line is one of the conflict markers that
+// every conflict of git's has: seven '<' or '>' then a space or the line's
+// end, or exactly "=======". (The "|||||||" before the base's lines comes
+// only in diff3 style, and between the others.)
+QChar _conflict_marker(QStringView line)
+{
+    constexpr qsizetype MARKER_SIZE = 7;
+    if (line.size() < MARKER_SIZE)
+        return {};
+    const QChar marker = line[0];
+    if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
+        return {};
+    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
+        if (line[k] != marker)
+            return {};
+    const bool ends = line.size() == MARKER_SIZE;
+    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
+        return marker;
+    return {};
+}
+
 } // namespace
 
 const char *rule_name(LevelRule rule)
@@ -330,6 +351,8 @@ const char *rule_name(LevelRule rule)
     switch (rule) {
     case LevelRule::UNREADABLE:
         return "unreadable";
+    case LevelRule::CONFLICT_MARKER:
+        return "conflict-marker";
     case LevelRule::SHAPE:
         return "shape";
     case LevelRule::SKIPPED_CHARACTER:
@@ -370,8 +393,36 @@ CellPositions cell_positions(QStringView text)
     return _lay_out(text, sources, [](const CharacterFinding &) {}).cells;
 }
 
+int conflict_marker_line(QStringView text)
+{
+    int opened = 0;
+    bool separated = false;
+    int line = 1;
+    for (qsizetype start = 0, size = text.size(); start < size; ++line) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        const QChar marker = _conflict_marker(text.sliced(start, end - start));
+        if (marker == QLatin1Char('<') && opened == 0) {
+            opened = line;
+        } else if (marker == QLatin1Char('=') && opened > 0) {
+            separated = true;
+        } else if (marker == QLatin1Char('>') && separated) {
+            return opened;
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
 void check_level_text(QStringView text, const FindingReport &report)
 {
+    if (const int line = conflict_marker_line(text)) {
+        report(_at(LevelRule::CONFLICT_MARKER, {line, 1},
+                   QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                  "'razirava-levels resolve' to finish it")));
+        return;
+    }
     CellSources sources;
     const Grid grid = decode_grid(text, &sources);
     const TextLayout layout = _lay_out(text, sources, [](const CharacterFinding &) {});

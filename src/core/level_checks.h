@@ -26,6 +26,7 @@ enum class Severity {
 // Listed in the order in which findings at one place are reported.
 enum class LevelRule {
     UNREADABLE,
+    CONFLICT_MARKER,
     SHAPE,
     SKIPPED_CHARACTER,
     TRAILING_TEXT,
@@ -87,6 +88,10 @@ struct LevelFinding {
 
 using FindingReport = std::function<void(const LevelFinding &finding)>;
 
+// A text in which git left a conflict (see conflict_marker_line()) has only
+// the one finding, at its first marker: read as a level it is garbled, and
+// what its findings would say about that is no help.
+//
 // Every finding about a level file's text as read_level_file() gives it
 // (decoded, its byte-order mark dropped, CR LF and lone CR made LF, none of
 // which moves a character to another line or column), each handed to
@@ -99,6 +104,14 @@ using FindingReport = std::function<void(const LevelFinding &finding)>;
 void check_level_text(QStringView text, const FindingReport &report);
 // The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);
+
+// The line (from 1) of the first marker of a conflict git left in the text,
+// or 0. Git writes a conflict as a line "<<<<<<<" (then a space and a label,
+// or nothing), optionally a "|||||||" one, a line of exactly "=======" and a
+// ">>>>>>>" one, in that order. A level row can start with seven '<', '|' or
+// '>' cells and a space, but no level line is "=======", so only the whole
+// sequence counts: a level never reads as a conflict.
+int conflict_marker_line(QStringView text);
 
 // The finding for a file that cannot be read as a level; `error` is the
 // description read_level_file() gave, the one the editor's "Error" box shows.
