@@ -386,6 +386,11 @@ const char *severity_name(Severity severity)
     return severity == Severity::ERROR ? "error" : "warning";
 }
 
+bool reported_before(const LevelFinding &a, const LevelFinding &b)
+{
+    return std::tie(a.line, a.column, a.rule) < std::tie(b.line, b.column, b.rule);
+}
+
 CellPositions cell_positions(QStringView text)
 {
     CellSources sources;
@@ -437,17 +442,14 @@ void check_level_text(QStringView text, const FindingReport &report)
     _check_limits(grid, layout, placed);
     _check_platforms(grid, layout, placed);
     // Stable, so that those of one rule keep the order they were found in.
-    const auto before = [](const LevelFinding &a, const LevelFinding &b) {
-        return std::tie(a.line, a.column, a.rule) < std::tie(b.line, b.column, b.rule);
-    };
-    std::stable_sort(placed.begin(), placed.end(), before);
+    std::stable_sort(placed.begin(), placed.end(), reported_before);
 
     // The same walk again, now with the findings about characters, merged
     // into the others by place as they come. No place has one of each.
     auto next = placed.cbegin();
     _lay_out(text, sources, [&](const CharacterFinding &found) {
         const LevelFinding finding = _character_finding(found);
-        for (; next != placed.cend() && before(*next, finding); ++next)
+        for (; next != placed.cend() && reported_before(*next, finding); ++next)
             report(*next);
         report(finding);
     });

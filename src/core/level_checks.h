@@ -86,6 +86,10 @@ struct LevelFinding {
     bool has_cell() const { return x >= 0; }
 };
 
+// The order in which findings are reported: by line, then column (those
+// about the whole file first), at one place by rule.
+bool reported_before(const LevelFinding &a, const LevelFinding &b);
+
 using FindingReport = std::function<void(const LevelFinding &finding)>;
 
 // A text in which git left a conflict (see conflict_marker_line()) has only
