@@ -56,14 +56,6 @@ int _usage_error(QIODevice &err, const QString &problem)
     return usage_error(err, problem, usage_lines({RENDER_SYNOPSIS}), COMMAND);
 }
 
-// The pictures live where the editor finds them: in "images" beside the
-// program (the installed program is reached through a link, which the
-// application path has already resolved).
-QString _images_dir()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("images"));
-}
-
 QStringList _missing_pictures(const TileSet &tiles)
 {
     QStringList missing;
@@ -194,7 +186,7 @@ int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
         targets << output;
     }
 
-    const QString images = _images_dir();
+    const QString images = program_images_dir(); // where the editor finds them
     const TileSet tiles(images);
     const QStringList missing = _missing_pictures(tiles);
     if (!missing.isEmpty()) {
