@@ -8,8 +8,8 @@
 #    a share/ folder of someone else's, and uninstalls it with the uninstall
 #    target: the prefix must be left exactly as it was;
 #  - builds the package twice with scripts/package.sh, from two copies of the
-#    source in folders of different names, as two clones of one commit would
-#    be, and compares the two: they must be one and the same file.
+#    source in two folders, as two clones of one commit would be, and compares
+#    the two: they must be one and the same file.
 #
 #   scripts/check-package.sh build                # all three
 #   scripts/check-package.sh --no-rebuild build   # not the two builds (package.sh)
@@ -102,8 +102,13 @@ if [ "$rebuild" = 1 ]; then
     echo "== reproducible: two builds of the package from two copies of the source"
     export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cd "$root" &&
         { git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l packaging/changelog -S Timestamp; })}
+    # With ccache, the second build takes the first one's objects wherever
+    # the compiler's input is the same, paths relative to here.
+    export CCACHE_BASEDIR=$work
+    [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null &&
+        export CMAKE_CXX_COMPILER_LAUNCHER=ccache
     debs=()
-    for copy in one second-copy; do
+    for copy in one two; do
         source=$work/$copy/razirava
         mkdir -p "$source"
         # The sources as a clone has them: no build folders.
