@@ -3,8 +3,8 @@
 # stripped) and prints its path: installs only what packaging needs, builds
 # just the two programs, in parallel, and packs them. SOURCE_DATE_EPOCH is
 # the last commit's time (the changelog's newest entry outside a git clone),
-# so the times inside the package, the icons' among them, are the same in any
-# clone of one commit, and so is the package, byte for byte. Then runs the
+# so the times the package records are the same in any clone of one commit,
+# and so is the package, byte for byte. Then runs the
 # package checks (scripts/check-package.sh) when lintian, desktop-file-validate
 # and appstreamcli are installed (scripts/install-deps.sh installs them);
 # NO_CHECKS=1 leaves them out.
