@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built build folder and runs the checkers a
-# distribution runs on it: lintian (pedantic), desktop-file-validate on the
-# desktop entry and appstreamcli on the AppStream data it installs. Fails on
-# any complaint; packaging/lintian-overrides holds the ones we answer, each
-# with its reason.
+# Checks the Debian package and the install as a distribution and a user
+# would, failing on any complaint:
+#  - makes the package from a built build folder and runs the checkers a
+#    distribution runs on it: lintian (pedantic), desktop-file-validate on the
+#    desktop entry and appstreamcli on the AppStream data it installs;
+#  - installs that build folder into a temporary prefix, which already holds
+#    a share/ folder of someone else's, and uninstalls it with the uninstall
+#    target: the prefix must be left exactly as it was;
+#  - builds the package twice with scripts/package.sh, from two copies of the
+#    source in two folders, as two clones of one commit would be, and compares
+#    the two: they must be one and the same file.
 #
-#   scripts/check-package.sh build
+#   scripts/check-package.sh build                # all three
+#   scripts/check-package.sh --no-rebuild build   # not the two builds (package.sh)
 set -euo pipefail
-build=$(realpath "${1:?usage: check-package.sh BUILD_DIR}")
+root=$(realpath "$(dirname "$0")/..")
+rebuild=1
+if [ "${1:-}" = "--no-rebuild" ]; then
+    rebuild=0
+    shift
+fi
+build=$(realpath "${1:?usage: check-package.sh [--no-rebuild] BUILD_DIR}")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The install below writes its manifest into the build folder, where the
+# record of a real install from it may be: keep that aside and put it back.
+bookkeeping=(install_manifest.txt install_folders.txt)
+mkdir "$work/kept"
+for file in "${bookkeeping[@]}"; do
+    [ -e "$build/$file" ] && cp -p "$build/$file" "$work/kept/"
+done
+restore() {
+    for file in "${bookkeeping[@]}"; do
+        rm -f "$build/$file"
+        [ -e "$work/kept/$file" ] && cp -p "$work/kept/$file" "$build/"
+    done
+    rm -rf "$work"
+}
+trap restore EXIT
 # lintian leaves a cache file (mldbm-elf-*) in the temporary folder at every
 # run: keep everything the checkers write in the folder removed at exit.
 export TMPDIR=$work/tmp
@@ -54,6 +81,53 @@ for data in "$work"/root/usr/share/metainfo/*.xml; do
         complain "$out"
     fi
 done
+
+echo "== install into a temporary prefix, then uninstall"
+prefix=$work/prefix
+mkdir -p "$prefix/share/doc/someone-else"
+touch "$prefix/share/doc/someone-else/README"
+(cd "$prefix" && find . | sort) >"$work/before.txt"
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    complain "$(cat "$work/install.log")"
+elif ! cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1; then
+    complain "$(cat "$work/uninstall.log")"
+elif ! left=$(cd "$prefix" && find . | sort | diff "$work/before.txt" -); then
+    complain "the uninstall left the prefix other than it was before the install:
+$left"
+else
+    echo "$(grep -c '^-- Removing ' "$work/uninstall.log") files and folders removed, the rest as before"
+fi
+
+if [ "$rebuild" = 1 ]; then
+    echo "== reproducible: two builds of the package from two copies of the source"
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cd "$root" &&
+        { git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l packaging/changelog -S Timestamp; })}
+    # With ccache, the second build takes the first one's objects wherever
+    # the compiler's input is the same, paths relative to here.
+    export CCACHE_BASEDIR=$work
+    [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null &&
+        export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    debs=()
+    for copy in one two; do
+        source=$work/$copy/razirava
+        mkdir -p "$source"
+        # The sources as a clone has them: no build folders.
+        tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$source" -xf -
+        if ! BUILD_DIR=$source/build-release NO_CHECKS=1 bash "$source/scripts/package.sh" \
+            >"$work/$copy.log" 2>&1; then
+            complain "$(tail -n 30 "$work/$copy.log")"
+            continue
+        fi
+        debs+=("$(tail -n 1 "$work/$copy.log")")
+    done
+    if [ ${#debs[@]} -eq 2 ]; then
+        sha256sum "${debs[@]}" | sed "s|$work/||"
+        if [ "$(sha256sum <"${debs[0]}")" != "$(sha256sum <"${debs[1]}")" ]; then
+            complain "the two builds of one source made different packages"
+            command -v diffoscope >/dev/null && diffoscope "${debs[@]}" | head -n 60
+        fi
+    fi
+fi
 
 if [ "$complaints" -ne 0 ]; then
     echo "check-package: $complaints checker(s) complained" >&2

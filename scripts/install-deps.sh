@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, with apt-get.
 #
-#   scripts/install-deps.sh          # everything the tests need (scripts/test.sh)
-#   scripts/install-deps.sh --run    # only what building and running the editor needs
+#   scripts/install-deps.sh             # everything the tests need (scripts/test.sh)
+#   scripts/install-deps.sh --run       # only what building and running the editor needs
+#   scripts/install-deps.sh --package   # only what building the Debian package needs
 set -euo pipefail
 
-# Building and running the editor; qt6-wayland lets it run on a Wayland
-# session natively, sharp at any scale, instead of through XWayland, which
-# smooths the window when it scales it.
-run_packages=(
+# Building the programs.
+build_packages=(
     g++ cmake make
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
+    qt6-base-dev qt6-base-dev-tools libgl-dev
 )
+# Running the editor: qt6-wayland lets it run on a Wayland session natively,
+# sharp at any scale, instead of through XWayland, which smooths the window
+# when it scales it.
+run_packages=(qt6-wayland)
+# Packing: dpkg-shlibdeps (in dpkg-dev) finds the package's dependencies,
+# with file to tell which installed files are programs.
+package_packages=(dpkg-dev file)
 # The tests on top: a virtual X display and the tools that drive the real
 # program end to end, and Weston's headless compositor (with its screenshot
 # client) for the native Wayland run; clang for ThreadSanitizer and libFuzzer, with
 # llvm-symbolizer (in llvm-14), without which the sanitizers cannot name the
-# functions their suppression files list; what cpack needs for the Debian
-# package and the distribution's checkers for it.
+# functions their suppression files list; the distribution's checkers for the
+# Debian package; lld, which links the many test programs several times
+# faster than GNU ld (the build uses it wherever it is installed); and
+# clang-format for the formatting check.
 test_packages=(
     xvfb xauth xdotool curl weston
-    clang libclang-rt-14-dev llvm-14
-    dpkg-dev file lintian desktop-file-utils appstream
+    clang libclang-rt-14-dev llvm-14 lld clang-format
+    lintian desktop-file-utils appstream
 )
 
 case "${1:-}" in
-    --run) packages=("${run_packages[@]}") ;;
-    "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+    --run) packages=("${build_packages[@]}" "${run_packages[@]}") ;;
+    --package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+    "") packages=("${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
 esac
 
 missing=()

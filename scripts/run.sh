@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine for the editor, builds it and launches it: installs
 # only what building and running it needs, configures the build folder the
-# first time only, and builds just the program and its pictures.
+# first time only, and builds just the two programs (the editor and
+# razirava-levels) and the tile pictures.
 #
 #   scripts/run.sh                   # build in build/
 #   BUILD_DIR=/tmp/b scripts/run.sh
@@ -43,6 +44,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
         -DBUILD_TESTING=OFF -DRAZIRAVA_BUILD_BENCHMARKS=OFF
 fi
-# The program's target copies the tile pictures beside it.
-cmake --build "$build_dir" --target razirava --parallel "$(nproc)"
+# Both programs, so that an install from this build folder finds what it
+# installs; the program's target copies the tile pictures beside it.
+cmake --build "$build_dir" --target razirava razirava-levels --parallel "$(nproc)"
 exec "$build_dir/src/razirava"

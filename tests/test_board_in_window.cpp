@@ -112,7 +112,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
         }
         init_grid();
-        LevelWidget board(MainWindow::_get_images_dir());
+        LevelWidget board(program_images_dir());
         set_current_cell_type(CellType::BRICK);
         press(board, centre(3, 3));
         release(board, centre(3, 3));

@@ -11,10 +11,9 @@
 
 namespace {
 
-// The editor is built beside razirava-levels.
 QString _editor()
 {
-    return QFileInfo(QStringLiteral(LEVELS_TOOL)).dir().filePath(QStringLiteral("razirava"));
+    return QStringLiteral(EDITOR_PROGRAM);
 }
 
 } // namespace

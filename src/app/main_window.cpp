@@ -4,10 +4,9 @@
 #include "level_widget.h"
 #include "mac_help_menu.h"
 #include "level_state.h"
+#include "tile_set.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
 #include <QMenuBar>
 
 #include <cstdio>
@@ -20,7 +19,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
 {
     setWindowTitle(QStringLiteral("Ostrawick Level Editor"));
     init_grid();
-    _level_widget = new LevelWidget(_get_images_dir());
+    _level_widget = new LevelWidget(program_images_dir());
     set_on_modified([this] { _mark_modified(); });
     setCentralWidget(_level_widget);
     _level_widget->take_edge_presses_from_window();
@@ -43,12 +42,6 @@ MainWindow::~MainWindow()
     set_on_modified(nullptr);
     if (_http_server)
         _http_server->shutdown();
-}
-
-QString MainWindow::_get_images_dir()
-{
-    // Beside the program itself (symbolic links resolved), never the working directory.
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("images"));
 }
 
 void MainWindow::_build_menus()

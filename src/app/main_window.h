@@ -30,8 +30,6 @@ public:
     LevelWidget *level_widget() const { return _level_widget; }
     LevelServer *http_server() const { return _http_server.get(); }
 
-    static QString _get_images_dir();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -56,14 +56,6 @@ int _usage_error(QIODevice &err, const QString &problem)
     return usage_error(err, problem, usage_lines({RENDER_SYNOPSIS}), COMMAND);
 }
 
-// The pictures live where the editor finds them: in "images" beside the
-// program (the installed program is reached through a link, which the
-// application path has already resolved).
-QString _images_dir()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("images"));
-}
-
 QStringList _missing_pictures(const TileSet &tiles)
 {
     QStringList missing;
@@ -89,7 +81,7 @@ bool _writable_name(const QString &name)
 // The tile pictures, or false after saying which are missing and where.
 bool _load_tiles(TileSet &tiles, QIODevice &err)
 {
-    const QString images = _images_dir();
+    const QString images = program_images_dir(); // where the editor finds them
     tiles.load(images);
     const QStringList missing = _missing_pictures(tiles);
     if (missing.isEmpty())

@@ -1,5 +1,6 @@
 #include "tile_set.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRect>
@@ -93,6 +94,11 @@ struct TileSet::Scaled {
     int scale = 0;
     std::array<QImage, CELL_TYPE_SLOTS> tiles;
 };
+
+QString program_images_dir()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("images"));
+}
 
 void TileSet::load(const QString &images_dir)
 {

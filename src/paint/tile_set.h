@@ -31,6 +31,12 @@ namespace ow {
 
 constexpr int CELL_TYPE_SLOTS = static_cast<int>(CellType::INVALID) + 1;
 
+// Where the editor and razirava-levels find their tile pictures: "images"
+// beside the program's own executable (the application path has the links to
+// it resolved, so an installed program reached through bin/ finds them too),
+// never the working folder. Needs the application object.
+QString program_images_dir();
+
 class TileSet
 {
 public:
