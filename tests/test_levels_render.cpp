@@ -20,6 +20,8 @@ using namespace ow;
 namespace {
 
 const QString TOOL = LEVELS_TOOL_PATH;
+// The module that draws, beside the program.
+const QString RENDER_MODULE = QFileInfo(TOOL).dir().filePath(QStringLiteral(RENDER_MODULE_NAME));
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
@@ -207,12 +209,38 @@ private Q_SLOTS:
         QVERIFY(alone.isValid());
         const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
         QVERIFY(QFile::copy(TOOL, copy));
+        QVERIFY(QFile::copy(RENDER_MODULE, alone.filePath(QFileInfo(RENDER_MODULE).fileName())));
         const ToolRun run = run_program(
             copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("tile pictures missing from"), run.err.constData());
         QVERIFY(run.err.contains("Hero.png"));
         QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
+    }
+
+    // Drawing lives in a module beside the program; without it the tool
+    // says where it looked, and the commands that do not draw still work.
+    void missing_module_is_named()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a copy of the program on its own would lack the Qt libraries it needs to start");
+#endif
+        QTemporaryDir alone;
+        QVERIFY(alone.isValid());
+        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
+        QVERIFY(QFile::copy(TOOL, copy));
+        const ToolRun run = run_program(
+            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
+        QCOMPARE(run.status, 2);
+        const QByteArray expected = "razirava-levels: cannot draw: its module "
+            + QDir::toNativeSeparators(alone.filePath(QFileInfo(RENDER_MODULE).fileName())).toUtf8() + " is missing\n";
+        QCOMPARE(run.err, expected);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
+        // The level's several bears are findings, which need no drawing.
+        const ToolRun check = run_program(copy, {QStringLiteral("check"), _level});
+        QCOMPARE(check.status, 1);
+        QVERIFY(check.out.contains("[bear]"));
     }
 };
 

@@ -4,7 +4,7 @@
 
 #include "check_command.h"
 #include "command_line.h"
-#include "render_command.h"
+#include "render_loader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,11 +66,11 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
     if (command.first() == QStringLiteral("check"))
         return run_check(command, out, err);
     if (command.first() == QStringLiteral("render")) {
-        // Drawing finds the tile pictures beside the program, which only an
-        // application object can tell; it is no GUI application, so no
-        // display is needed.
+        // Drawing loads its module and finds the tile pictures beside the
+        // program, which only an application object can tell; it is no GUI
+        // application, so no display is needed.
         QCoreApplication application(argc, argv);
-        return run_render(command, out, err);
+        return run_render_module(command, out, err);
     }
     return usage_error(err, QStringLiteral("unknown command '%1'").arg(command.first()), _usage());
 }
