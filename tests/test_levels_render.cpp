@@ -20,8 +20,8 @@ using namespace ow;
 namespace {
 
 const QString TOOL = LEVELS_TOOL_PATH;
-// The module that draws, beside the program.
-const QString RENDER_MODULE = QFileInfo(TOOL).dir().filePath(QStringLiteral(RENDER_MODULE_NAME));
+// The module that draws, as found from the program's folder.
+const QString MODULE_PATH = QStringLiteral(RENDER_MODULE);
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
@@ -209,7 +209,8 @@ private Q_SLOTS:
         QVERIFY(alone.isValid());
         const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
         QVERIFY(QFile::copy(TOOL, copy));
-        QVERIFY(QFile::copy(RENDER_MODULE, alone.filePath(QFileInfo(RENDER_MODULE).fileName())));
+        QVERIFY(QDir(alone.path()).mkpath(QFileInfo(alone.filePath(MODULE_PATH)).path()));
+        QVERIFY(QFile::copy(QFileInfo(TOOL).dir().filePath(MODULE_PATH), alone.filePath(MODULE_PATH)));
         const ToolRun run = run_program(
             copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
         QCOMPARE(run.status, 2);
@@ -233,7 +234,7 @@ private Q_SLOTS:
             copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
         QCOMPARE(run.status, 2);
         const QByteArray expected = "razirava-levels: cannot draw: its module "
-            + QDir::toNativeSeparators(alone.filePath(QFileInfo(RENDER_MODULE).fileName())).toUtf8() + " is missing\n";
+            + QDir::toNativeSeparators(alone.filePath(MODULE_PATH)).toUtf8() + " is missing\n";
         QCOMPARE(run.err, expected);
         QVERIFY(run.out.isEmpty());
         QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
