@@ -11,7 +11,7 @@ namespace ow::levels {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> table{
-        {"check", "razirava-levels check [--json] [--quiet] FILE...",
+        {"check", "razirava-levels check [--format FORMAT | --json] [--quiet] FILE...",
          "report what is wrong with each level, one finding per line", run_check, false},
         {"render", "razirava-levels render [--cell-size N] [--board] FILE... -o OUT",
          "write a PNG picture of each level", run_render, true},
