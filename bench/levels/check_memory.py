@@ -4,7 +4,9 @@
 # that are no level at all (letters, with a space every 1,970 characters so
 # that the level's 532 cells spread over the whole file and nearly every
 # character is a finding of its own, the most a file can give). The report
-# goes to /dev/null. The figures are the process's own, from wait4().
+# goes to /dev/null. The figures are the process's own, as GNU time reports
+# them (Debian's package "time"): a process started straight from this
+# script would count the script's own memory, which it inherits until exec.
 #
 #   bench/levels/check_memory.py [BUILD_DIR] [--counts 1,8,64] [--formats lines,json]
 import argparse, os, random, subprocess, sys, tempfile
@@ -18,6 +20,9 @@ args = parser.parse_args()
 tool = os.path.realpath(os.path.join(args.build, 'src', 'razirava-levels'))
 if not os.access(tool, os.X_OK):
     sys.exit(f'check_memory: no {tool}; build the razirava-levels target first')
+gnu_time = '/usr/bin/time'
+if not os.access(gnu_time, os.X_OK):
+    sys.exit('check_memory: needs GNU time in /usr/bin/time (apt-get install time)')
 counts = [int(n) for n in args.counts.split(',')]
 formats = args.formats.split(',')
 
@@ -33,14 +38,13 @@ def not_a_level(path, seed):
 
 def run(files, report_format):
     command = [tool, 'check', '--quiet', '--format', report_format, *files]
-    with open(os.devnull, 'wb') as null:
-        process = subprocess.Popen(command, stdout=null, stderr=null)
-        _, status, usage = os.wait4(process.pid, 0)
-    status = os.waitstatus_to_exitcode(status)
+    with tempfile.NamedTemporaryFile('r') as figures, open(os.devnull, 'wb') as null:
+        status = subprocess.call([gnu_time, '-o', figures.name, '-f', '%x %M %U %S', *command],
+                                 stdout=null, stderr=null)
+        exit_status, peak_kib, user, system = figures.read().split()[-4:]
     if status not in (0, 1):
-        sys.exit(f'check_memory: {" ".join(command[:4])} ... exited with {status}')
-    # ru_maxrss is in KiB on Linux.
-    return usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
+        sys.exit(f'check_memory: {" ".join(command[:5])} ... exited with {exit_status}')
+    return int(peak_kib) / 1024, float(user) + float(system)
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -4,6 +4,7 @@
 #include "command_kit.h"
 
 #include "check_command.h"
+#include "diff_command.h"
 #include "render_command.h"
 
 namespace ow::levels {
@@ -15,6 +16,8 @@ const std::vector<Command> &commands()
          "report what is wrong with each level, one finding per line", run_check, false},
         {"render", "razirava-levels render [--cell-size N] [--board] FILE... -o OUT",
          "write a PNG picture of each level", run_render, true},
+        {"diff", "razirava-levels diff [--json] OLD NEW | --textconv FILE",
+         "list the cells that differ between two levels", run_diff, false},
     };
     return table;
 }
