@@ -51,6 +51,23 @@ QByteArray _repeat(char ch, int n)
     return QByteArray(n, ch);
 }
 
+// The file's text as the editor's reader hands it over, from a file on disk;
+// nothing, with the reason printed, when it cannot be written or read.
+std::optional<QString> _through_reader(const QByteArray &file)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.txt"));
+    if (!dir.isValid() || !write_file(path, file)) {
+        qWarning("cannot write %s", qPrintable(path));
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QString> text = read_level_file(path, &error);
+    if (!text)
+        qWarning("%s", qPrintable(error));
+    return text;
+}
+
 // "LINE:COLUMN SEVERITY RULE" and " (x, y)" when the finding names a cell.
 QString _describe(const LevelFinding &finding)
 {
@@ -128,6 +145,12 @@ private Q_SLOTS:
             << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r")
             << QStringList{QStringLiteral("3:1 warning skipped-character")};
 
+        // Findings about characters come by place among those about cells.
+        QTest::newRow("a skipped character between two bears")
+            << _with_line(0, QByteArray(" P  G  DVP").leftJustified(29, ' '))
+            << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:9 warning skipped-character"),
+                           QStringLiteral("1:10 error bear (8, 0)")};
+
         // trailing-text
         QTest::newRow("a 20th line") << _level() + "x y\n" << QStringList{QStringLiteral("20:1 warning trailing-text")};
         QTest::newRow("only line ends after the last cell") << _level() + "\n\r\n\n" << QStringList{};
@@ -197,13 +220,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("level.txt"));
-        QVERIFY(write_file(path, file));
-        QString error;
-        const std::optional<QString> text = read_level_file(path, &error);
-        QVERIFY2(text, qPrintable(error));
+        const std::optional<QString> text = _through_reader(file);
+        QVERIFY(text);
 
         const std::vector<LevelFinding> findings = check_level_text(*text);
         QStringList described;
@@ -225,6 +243,74 @@ private Q_SLOTS:
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
+    }
+
+    // The character itself where it shows, its number always, and never a
+    // character that could garble the line the message is printed in.
+    void skipped_character_messages_data()
+    {
+        QTest::addColumn<QByteArray>("character");
+        QTest::addColumn<QString>("described");
+
+        QTest::newRow("ASCII") << QByteArray("V") << QStringLiteral("'V' (U+0056)");
+        QTest::newRow("Latin-1") << QByteArray("\xC3\xA9") << QStringLiteral("'\u00E9' (U+00E9)");
+        QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80")
+                                         << QStringLiteral("'\U0001F600' (U+1F600)");
+        QTest::newRow("tab") << QByteArray("\t") << QStringLiteral("U+0009");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE") << QStringLiteral("U+202E");
+        QTest::newRow("no-break space") << QByteArray("\xC2\xA0") << QStringLiteral("U+00A0");
+    }
+
+    void skipped_character_messages()
+    {
+        QFETCH(QByteArray, character);
+        QFETCH(QString, described);
+        const std::optional<QString> text = _through_reader(_with_line(2, character + _repeat(' ', 28)));
+        QVERIFY(text);
+        const std::vector<LevelFinding> findings = check_level_text(*text);
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].message, described + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
+    }
+
+    // Where each cell's character stands, as the findings count it: through
+    // the reader, so a byte-order mark and CR LF are as a user's file has them.
+    void cell_positions_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("filled");
+
+        QTest::newRow("first cell") << _level() << 0 << 0 << QStringLiteral("1:1") << GRID_CELLS;
+        QTest::newRow("last cell") << _level() << 27 << 18 << QStringLiteral("19:28") << GRID_CELLS;
+        QTest::newRow("after a byte-order mark") << "\xEF\xBB\xBF" + _level() << 1 << 0 << QStringLiteral("1:2")
+                                                 << GRID_CELLS;
+        QTest::newRow("CR LF line ends") << _level().replace("\n", "\r\n") << 5 << 2 << QStringLiteral("3:6")
+                                         << GRID_CELLS;
+        QTest::newRow("after a skipped character outside the BMP")
+            << _with_line(2, "\xF0\x9F\x98\x80" + _repeat(' ', 28)) << 1 << 2 << QStringLiteral("3:3") << GRID_CELLS;
+        QTest::newRow("a short line moves the next row's first cell up")
+            << _with_line(4, _repeat(' ', 27)) << 27 << 4 << QStringLiteral("6:1") << GRID_CELLS - 1;
+        QTest::newRow("no line ends") << _level().replace('\n', "") << 0 << 1 << QStringLiteral("1:29") << GRID_CELLS;
+        QTest::newRow("a cell the text does not reach")
+            << _joined(_lines().mid(0, 18)) << 0 << 18 << QStringLiteral("0:0") << 18 * GRID_WIDTH;
+    }
+
+    void cell_positions()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, expected);
+        QFETCH(int, filled);
+        const std::optional<QString> text = _through_reader(file);
+        QVERIFY(text);
+
+        const CellPositions positions = ow::cell_positions(*text);
+        const TextPosition at = positions.of(x, y);
+        QCOMPARE(QStringLiteral("%1:%2").arg(at.line).arg(at.column), expected);
+        QCOMPARE(positions.filled, filled);
     }
 
     void unreadable_file_is_one_finding_about_the_file()

@@ -8,9 +8,9 @@
 
 #include <type_traits>
 
-extern "C" Q_DECL_EXPORT int razirava_levels_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
+extern "C" Q_DECL_EXPORT int razirava_levels_render(const ow::levels::CommandCall &call)
 {
     // Checked here, where both sides of the boundary are seen.
     static_assert(std::is_same_v<decltype(&razirava_levels_render), ow::levels::RenderEntry>);
-    return ow::levels::run_render(arguments, out, err);
+    return ow::levels::run_render(call);
 }

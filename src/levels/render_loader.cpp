@@ -11,13 +11,13 @@ namespace ow::levels {
 
 const char *const RENDER_ENTRY = "razirava_levels_render";
 
-int run_render_module(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_render_module(const CommandCall &call)
 {
     // Beside the program, as the tile pictures are; never from the library
     // search path, where another build's module could be found.
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RENDER_MODULE));
     const auto fail = [&](const QString &problem) {
-        err.write(QByteArray(PROGRAM_NAME) + ": cannot draw: " + problem.toUtf8() + '\n');
+        call.err.write(QByteArray(PROGRAM_NAME) + ": cannot draw: " + problem.toUtf8() + '\n');
         return 2;
     };
     // Said plainly: for a missing file QLibrary reports its last guess at a
@@ -30,7 +30,7 @@ int run_render_module(const QStringList &arguments, QIODevice &out, QIODevice &e
         return fail(module.errorString());
     // Left loaded until the program ends: Qt Gui keeps state of its own
     // (image format plugins, the font database) that outlives the call.
-    return entry(arguments, out, err);
+    return entry(call);
 }
 
 } // namespace ow::levels

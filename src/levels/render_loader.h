@@ -3,18 +3,18 @@
 // which alone links Qt Gui: checking, merging and diffing start with Qt
 // Core only, and git starts the tool once per file it merges or shows.
 
-#include <QIODevice>
-#include <QStringList>
+#include "command_kit.h"
 
 namespace ow::levels {
 
-// Runs `render` with `arguments` (starting with "render") from the module,
-// loaded from the program's own folder; needs the application object. A
-// module that is missing or cannot load is an error line and exit status 2.
-int run_render_module(const QStringList &arguments, QIODevice &out, QIODevice &err);
+// Runs `render` from the module, loaded from the program's own folder (see
+// RAZIRAVA_RENDER_MODULE in src/CMakeLists.txt); needs the application
+// object. A module that is missing or cannot load is an error line and exit
+// status 2.
+int run_render_module(const CommandCall &call);
 
 // What the module exports under RENDER_ENTRY: run_render itself.
-using RenderEntry = int (*)(const QStringList &arguments, QIODevice &out, QIODevice &err);
+using RenderEntry = int (*)(const CommandCall &call);
 extern const char *const RENDER_ENTRY;
 
 } // namespace ow::levels
