@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 const QString LEVELS_TOOL_PATH = QStringLiteral(LEVELS_TOOL);
 
 struct ToolRun {
@@ -16,9 +18,14 @@ struct ToolRun {
     QByteArray err;
 };
 
+// What a test changes about the process before it starts: where its
+// standard output goes, limits and signals set in the child.
+using ProcessSetup = std::function<void(QProcess &)>;
+
 // Runs `program` (the tool unless another is given) in `folder` (the test's
 // own when empty), so that reports name files as given.
-inline ToolRun run_program(const QString &program, const QStringList &arguments, const QString &folder = {})
+inline ToolRun run_program(const QString &program, const QStringList &arguments, const QString &folder = {},
+                           const ProcessSetup &setup = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,6 +34,8 @@ inline ToolRun run_program(const QString &program, const QStringList &arguments,
     process.setProcessEnvironment(env);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
+    if (setup)
+        setup(process);
     process.start(program, arguments);
     // A limit against a hung tool, not a speed requirement.
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -34,7 +43,8 @@ inline ToolRun run_program(const QString &program, const QStringList &arguments,
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-inline ToolRun run_levels_tool(const QStringList &arguments, const QString &folder = {})
+inline ToolRun run_levels_tool(const QStringList &arguments, const QString &folder = {},
+                               const ProcessSetup &setup = {})
 {
-    return run_program(LEVELS_TOOL_PATH, arguments, folder);
+    return run_program(LEVELS_TOOL_PATH, arguments, folder, setup);
 }

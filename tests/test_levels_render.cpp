@@ -158,6 +158,11 @@ private Q_SLOTS:
         QTest::newRow("two files, one name")
             << QStringList{level, QStringLiteral("%OTHER%"), QStringLiteral("-o"), out + QLatin1Char('/')}
             << QStringLiteral("would both be written to pack.png") << QStringList{};
+        // One name on Windows and macOS, where packs are often copied.
+        QTest::newRow("two files, names differing in case")
+            << QStringList{level, QStringLiteral("%CASED%"), QStringLiteral("-o"), out + QLatin1Char('/')}
+            << QStringLiteral("would both be written to pack.png (names that differ only in case")
+            << QStringList{};
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), level}
                                         << QStringLiteral("Unknown option") << QStringList{};
         QTest::newRow("missing file, the other rendered")
@@ -184,9 +189,14 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(other_folder));
         const QString other = QDir(other_folder).filePath(QStringLiteral("pack.lvl"));
         QVERIFY(write_file(other, level_text({}).toUtf8()));
+        const QString cased_folder = out.filePath(QStringLiteral("cased"));
+        QVERIFY(QDir().mkpath(cased_folder));
+        const QString cased = QDir(cased_folder).filePath(QStringLiteral("PACK.lvl"));
+        QVERIFY(write_file(cased, level_text({}).toUtf8()));
         for (QString &argument : arguments)
             argument.replace(QStringLiteral("%LEVEL%"), _level)
                 .replace(QStringLiteral("%OTHER%"), other)
+                .replace(QStringLiteral("%CASED%"), cased)
                 .replace(QStringLiteral("%OUT%"), out.path())
                 .replace(QStringLiteral("%MISSING%"), out.filePath(QStringLiteral("missing.lvl")));
 

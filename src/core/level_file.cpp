@@ -44,19 +44,6 @@ QString _system_error(int code)
     return qt_error_string(code);
 }
 
-QString _not_a_regular_file(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a file");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("it is a named pipe, not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("it is a device, not a regular file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("it is a socket, not a regular file");
-    return QStringLiteral("it is not a regular file");
-}
-
 // Closes the descriptor it holds unless it was closed by hand.
 class FileDescriptor
 {
@@ -97,7 +84,7 @@ int _open_regular(const QByteArray &path, int flags, QString *error)
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        *error = _not_a_regular_file(info.st_mode);
+        *error = not_a_regular_file(info.st_mode);
         return -1;
     }
     const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -106,7 +93,7 @@ int _open_regular(const QByteArray &path, int flags, QString *error)
         return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *error = S_ISREG(info.st_mode) ? _system_error(errno) : _not_a_regular_file(info.st_mode);
+        *error = S_ISREG(info.st_mode) ? _system_error(errno) : not_a_regular_file(info.st_mode);
         ::close(fd);
         return -1;
     }
@@ -289,20 +276,10 @@ bool _copy_attributes(const QByteArray &from, int to)
 
 bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
 {
-    // Unbuffered, so that each write reaches the file at once and a short
-    // one is seen here: Qt reports a short write without a reason ("Unknown
-    // error"), so the rest is written again, and that attempt, which makes
-    // no progress, carries the system's reason (a full disk, a file too
-    // large). commit() only renames once every byte is written.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            *error = file.errorString();
-            return false; // the temporary file is discarded with `file`
-        }
-        done += written;
-    }
+    // commit() only renames once every byte is written; otherwise the
+    // temporary file is discarded with `file`.
+    if (!write_all(file, bytes, error))
+        return false;
     if (!file.commit()) {
         *error = file.errorString();
         return false;
@@ -311,6 +288,38 @@ bool _write_atomically(QSaveFile &file, const QByteArray &bytes, QString *error)
 }
 
 } // namespace
+
+#ifdef Q_OS_UNIX
+QString not_a_regular_file(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+#endif
+
+bool write_all(QIODevice &device, const QByteArray &bytes, QString *error)
+{
+    // Qt reports a short write without a reason ("Unknown error"), so the
+    // rest is written again, and that attempt, which makes no progress,
+    // carries the system's reason.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = device.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
 
 std::optional<QString> read_level_file(const QString &path, QString *error)
 {
@@ -404,7 +413,7 @@ bool write_level_file(const QString &path, const QByteArray &text, QString *erro
         return false;
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        *error = _not_a_regular_file(existing.st_mode);
+        *error = not_a_regular_file(existing.st_mode);
         return false;
     }
     if (exists && _must_write_in_place(path, existing))

@@ -8,7 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+#ifdef Q_OS_UNIX
+#include <sys/types.h>
+#endif
+
 #include <optional>
+
+class QIODevice;
 
 namespace ow {
 
@@ -45,5 +51,16 @@ bool level_file_exists(const QString &path);
 // `path`, creating the file or replacing its whole content. Returns false with
 // the reason in *error. See level_file.cpp for how an existing file is kept.
 bool write_level_file(const QString &path, const QByteArray &text, QString *error);
+
+// Writes every byte of `bytes` to `device` (opened unbuffered, so that each
+// write reaches the system and its failure is seen here); false with the
+// system's reason (a full disk, a file too large, a broken pipe) in *error.
+bool write_all(QIODevice &device, const QByteArray &bytes, QString *error);
+
+#ifdef Q_OS_UNIX
+// Why a file of type `mode` (a folder, a named pipe, a device, a socket) is
+// not read or written as a level or picture would be.
+QString not_a_regular_file(mode_t mode);
+#endif
 
 } // namespace ow

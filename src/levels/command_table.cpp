@@ -14,7 +14,7 @@ const std::vector<Command> &commands()
     static const std::vector<Command> table{
         {"check", "razirava-levels check [--format FORMAT | --json] [--quiet] FILE...",
          "report what is wrong with each level, one finding per line", run_check, false},
-        {"render", "razirava-levels render [--cell-size N] [--board] FILE... -o OUT",
+        {"render", "razirava-levels render [--cell-size N] [--board] [--diff OLD] FILE... -o OUT",
          "write a PNG picture of each level", run_render_module, true},
         {"diff", "razirava-levels diff [--json] OLD NEW | --textconv FILE",
          "list the cells that differ between two levels", run_diff, false},

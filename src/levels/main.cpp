@@ -6,6 +6,7 @@
 #include "command_kit.h"
 #include "command_line.h"
 #include "output_stream.h"
+#include "standard_streams.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -88,6 +89,7 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
 
 int main(int argc, char *argv[])
 {
+    ow::levels::hold_closed_standard_streams();
 #ifdef Q_OS_WIN
     // The same bytes on every platform: no LF turned into CR LF, and a PNG
     // written to standard output stays a PNG.

@@ -6,20 +6,21 @@
 #include "level_argument.h"
 #include "level_file.h"
 #include "level_text.h"
+#include "picture_targets.h"
+#include "picture_writing.h"
+#include "temporary_file.h"
 #include "tile_set.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,9 @@ const char *const RENDER_HELP =
     "                 without it the 19 rows of the grid only, 28N x 19N\n"
     "  -o OUT         the PNG to write; - writes it to standard output; a folder\n"
     "                 (DIR/, or one that exists) takes DIR/NAME.png for each FILE\n"
+    "  --diff OLD     draw the one FILE given with every cell that differs from\n"
+    "                 the level OLD framed in magenta, a colour no tile has; all\n"
+    "                 else exactly as without it (for reviews and CI artifacts)\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
@@ -66,61 +70,23 @@ QStringList _missing_pictures(const TileSet &tiles)
     return missing;
 }
 
-bool _write_png(QIODevice &device, const QImage &image, QString *error)
-{
-    QImageWriter writer(&device, "png");
-    if (writer.write(image))
-        return true;
-    *error = writer.errorString();
-    return false;
-}
+// How every file is drawn.
+struct Drawing {
+    int cell_size = DEFAULT_CELL_SIZE;
+    bool palette = false;
+    // With --diff: the old level, whose differing cells are marked.
+    std::optional<Grid> compared_with;
+};
 
-bool _write_png_file(const QString &path, const QImage &image, QString *error)
+// The cells (x, y) where the two levels differ.
+std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
 {
-    // A device or a pipe named as the output (/dev/stdout, a FIFO) is written
-    // straight into: renaming a file over it would replace the node itself.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        if (!_write_png(file, image, error))
-            return false;
-        // Buffered: a full device only says so when the bytes leave.
-        if (!file.flush()) {
-            *error = file.errorString();
-            return false;
-        }
-        return true;
-    }
-    // Otherwise written aside and renamed over the old picture, so a failed
-    // or interrupted run never leaves half a PNG where a good one was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!_write_png(file, image, error))
-        return false;
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool _write_png_out(QIODevice &out, const QImage &image, QString *error)
-{
-    if (!_write_png(out, image, error))
-        return false;
-    // A pipe or device only reports a failure when the bytes leave.
-    if (auto *file = qobject_cast<QFileDevice *>(&out); file && !file->flush()) {
-        *error = file->errorString();
-        return false;
-    }
-    return true;
+    std::vector<QPoint> changed;
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x)
+            if (old_grid[x][y] != new_grid[x][y])
+                changed.emplace_back(x, y);
+    return changed;
 }
 
 // Names the tool cannot hand to the system byte for byte (on Unix, bytes that
@@ -128,6 +94,101 @@ bool _write_png_out(QIODevice &out, const QImage &image, QString *error)
 bool _writable_name(const QString &name)
 {
     return name.isValidUtf16();
+}
+
+// The tile pictures, or false after saying which are missing and where.
+bool _load_tiles(TileSet &tiles, QIODevice &err)
+{
+    const QString images = _images_dir();
+    tiles.load(images);
+    const QStringList missing = _missing_pictures(tiles);
+    if (missing.isEmpty())
+        return true;
+    _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
+                          .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
+                          .toUtf8());
+    return false;
+}
+
+// The picture of the level in `file` as PNG bytes, or nothing with the line
+// to report.
+std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles,
+                                QByteArray *failure)
+{
+    const LevelArgument level = read_level_argument(file);
+    if (!level.text) {
+        *failure = level.printable + ": " + level.error.toUtf8();
+        return std::nullopt;
+    }
+    // QPainter only warns about a picture it got no memory for, and then
+    // draws nothing; so whether there is room for one is asked first.
+    const int rows = drawing.palette ? BOARD_ROWS : GRID_HEIGHT;
+    if (QImage(GRID_WIDTH * drawing.cell_size, rows * drawing.cell_size, QImage::Format_ARGB32).isNull()) {
+        *failure = "cannot draw " + printable_file_name(file) + ": " + OUT_OF_MEMORY;
+        return std::nullopt;
+    }
+    // The board right after opening the file: the palette shows the
+    // selection every editor starts with.
+    BoardScene scene{decode_grid(QStringView(*level.text)), drawing.cell_size, drawing.palette,
+                     PLACEABLE_TYPES.front()};
+    if (drawing.compared_with)
+        scene.marked_cells = _changed_cells(*drawing.compared_with, scene.grid);
+    QString error;
+    std::optional<QByteArray> png = encode_png(board_image(scene, tiles), &error);
+    if (!png)
+        *failure = "cannot draw " + printable_file_name(file) + ": " + error.toUtf8();
+    return png;
+}
+
+// Draws every file and writes its picture; the line to report for each
+// file that failed, empty for the others, in the order of the files.
+std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QList<PictureTarget> &targets,
+                                            const Drawing &drawing, const TileSet &tiles, QIODevice &out,
+                                            QIODevice &err)
+{
+    // Encoding the PNG costs far more than drawing, so a pack is drawn on
+    // every core; the set of pictures is shared.
+    std::vector<QByteArray> failures(static_cast<std::size_t>(files.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            QByteArray &failure = failures[std::size_t(i)];
+            const std::optional<QByteArray> png = _draw(files[i], drawing, tiles, &failure);
+            if (!png)
+                continue;
+            const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
+            QString error;
+            if (!_writable_name(target.path))
+                error = QStringLiteral("the name is not valid UTF-8");
+            else if (write_picture(target, *png, out, err, &error))
+                continue;
+            failure = "cannot write " + printable_target_name(target) + ": " + error.toUtf8();
+        }
+    };
+    const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (qsizetype k = 0; k < helpers; ++k) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no room for another thread: the ones there share the work
+        }
+    }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return failures;
+}
+
+int _report(QIODevice &err, const std::vector<QByteArray> &failures)
+{
+    int status = 0;
+    for (const QByteArray &failure : failures)
+        if (!failure.isEmpty()) {
+            _print_error(err, failure);
+            status = 2;
+        }
+    return status;
 }
 
 } // namespace
@@ -141,7 +202,8 @@ int run_render(const CommandCall &call)
                                          QString::number(DEFAULT_CELL_SIZE));
     const QCommandLineOption board_option(QStringLiteral("board"));
     const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    options.add({size_option, board_option, output_option});
+    const QCommandLineOption diff_option(QStringLiteral("diff"), QString(), QStringLiteral("OLD"));
+    options.add({size_option, board_option, output_option, diff_option});
     if (const std::optional<int> done = options.parse())
         return *done;
 
@@ -153,7 +215,11 @@ int run_render(const CommandCall &call)
                                        .arg(options.value(size_option)));
     const QStringList files = options.operands();
     if (files.isEmpty())
-        return options.usage_error(QStringLiteral("no FILE to render"));
+        return options.usage_error(options.is_set(diff_option) ? QStringLiteral("--diff OLD needs the NEW file")
+                                                               : QStringLiteral("no FILE to render"));
+    const bool diff = options.is_set(diff_option);
+    if (diff && (files.size() > 1 || options.values(diff_option).size() > 1))
+        return options.usage_error(QStringLiteral("--diff compares one OLD with one NEW file"));
     if (!options.is_set(output_option))
         return options.usage_error(QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
     const QString output = options.value(output_option);
@@ -165,82 +231,41 @@ int run_render(const CommandCall &call)
     if (files.size() > 1 && !to_folder)
         return options.usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
 
-    // Each picture's name in the folder: the file's name without its last
-    // extension. Two files of one name would overwrite each other.
-    QStringList targets;
-    if (to_stdout) {
-        targets << QString();
-    } else if (to_folder) {
-        QHash<QString, QString> taken;
-        for (const QString &file : files) {
-            const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".png");
-            if (taken.contains(name))
-                return options.usage_error(QStringLiteral("%1 and %2 would both be written to %3")
-                                               .arg(taken.value(name), file, name));
-            taken.insert(name, file);
-            targets << QDir(output).filePath(name);
+    Drawing drawing{c, options.is_set(board_option), std::nullopt};
+    QStringList levels = files;
+    if (diff) {
+        const LevelArgument old_level = read_level_argument(options.value(diff_option));
+        if (!old_level.text) {
+            _print_error(err, old_level.printable + ": " + old_level.error.toUtf8());
+            return 2;
         }
-    } else {
-        targets << output;
+        drawing.compared_with = decode_grid(QStringView(*old_level.text));
+        levels << old_level.argument;
     }
 
-    const QString images = _images_dir();
-    const TileSet tiles(images);
-    const QStringList missing = _missing_pictures(tiles);
-    if (!missing.isEmpty()) {
-        _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
-                              .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
-                              .toUtf8());
+    QString problem;
+    const QList<PictureTarget> targets = picture_targets(files, output, to_stdout, to_folder, &problem);
+    if (targets.isEmpty())
+        return options.usage_error(problem);
+    // Before anything is written: a picture over its own level (or the one
+    // it is compared with) would destroy it.
+    if (const QList<QByteArray> clashes = targets_onto_levels(levels, targets, out, err); !clashes.isEmpty()) {
+        for (const QByteArray &clash : clashes)
+            _print_error(err, clash);
         return 2;
     }
-
-    // Encoding the PNG costs far more than drawing, so a pack is drawn on
-    // every core; the set of pictures is shared, and each file's outcome is
-    // reported in the order the files were given.
-    const bool palette = options.is_set(board_option);
-    std::vector<QByteArray> errors(static_cast<std::size_t>(files.size()));
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            QByteArray &failure = errors[std::size_t(i)];
-            const LevelArgument level = read_level_argument(files[i]);
-            if (!level.text) {
-                failure = level.printable + ": " + level.error.toUtf8();
-                continue;
-            }
-            // The board right after opening the file: the palette shows the
-            // selection every editor starts with.
-            const QImage image
-                = board_image(BoardScene{decode_grid(QStringView(*level.text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
-            const QString &target = targets[to_stdout ? 0 : i];
-            QString error;
-            bool written = false;
-            if (to_stdout)
-                written = _write_png_out(out, image, &error);
-            else if (!_writable_name(target))
-                error = QStringLiteral("the name is not valid UTF-8");
-            else
-                written = _write_png_file(target, image, &error);
-            if (!written)
-                failure = "cannot write " + (to_stdout ? QByteArray("standard output") : printable_file_name(target))
-                    + ": " + error.toUtf8();
-        }
-    };
-    const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    for (qsizetype k = 0; k < helpers; ++k)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
-
-    int status = 0;
-    for (const QByteArray &failure : errors)
-        if (!failure.isEmpty()) {
-            _print_error(err, failure);
-            status = 2;
-        }
-    return status;
+    TileSet tiles;
+    if (!_load_tiles(tiles, err))
+        return 2;
+    // The trailing slash says a folder is meant, so it is made when missing.
+    if (QString error; to_folder && !make_folder(output, &error)) {
+        _print_error(err, "cannot make the folder " + printable_file_name(output) + ": " + error.toUtf8());
+        return 2;
+    }
+#ifdef Q_OS_UNIX
+    remove_temporary_files_on_fatal_signals();
+#endif
+    return _report(err, _draw_and_write_all(files, targets, drawing, tiles, out, err));
 }
 
 } // namespace ow::levels
