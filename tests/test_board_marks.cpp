@@ -2,6 +2,7 @@
 // colour, and every pixel away from a marked cell is the plain board's, at
 // any cell size and screen density.
 
+#include "board_marks.h"
 #include "level_fixtures.h"
 
 #include "board_geometry.h"
@@ -33,24 +34,6 @@ QImage paint_at(const BoardScene &scene, qreal ratio, const TileSet &tiles)
     QPainter p(&image);
     paint_board(p, scene, tiles);
     return image;
-}
-
-// Cell (x, y) with the lines on all four sides, in device pixels.
-QRect cell_with_lines(QPoint cell, int c, qreal ratio)
-{
-    const int line = device_line_width(ratio);
-    return QRect(QPoint(device_edge(cell.x() * c, ratio), device_edge(cell.y() * c, ratio)),
-                 QPoint(device_edge((cell.x() + 1) * c, ratio) + line - 1,
-                        device_edge((cell.y() + 1) * c, ratio) + line - 1));
-}
-
-// The part of it the band leaves showing: band board pixels in from each of
-// the two lines, the lines themselves counted.
-QRect inside_band(QPoint cell, int c, qreal ratio, int band)
-{
-    return QRect(QPoint(device_edge(cell.x() * c + band, ratio), device_edge(cell.y() * c + band, ratio)),
-                 QPoint(device_edge((cell.x() + 1) * c + 1 - band, ratio) - 1,
-                        device_edge((cell.y() + 1) * c + 1 - band, ratio) - 1));
 }
 
 QString at(int x, int y)
@@ -96,9 +79,7 @@ private Q_SLOTS:
         QTest::newRow("off the grid") << 20 << 1.0 << true << 3 << off_grid << QList<QPoint>();
         QTest::newRow("nothing") << 20 << 1.0 << true << 3 << QList<QPoint>() << QList<QPoint>();
     }
-    // Against the plain board, pixel by pixel: the band round each marked
-    // cell is the mark colour, inside it the cell shows as ever, and every
-    // other pixel is the plain board's.
+    // Against the plain board, pixel by pixel (marks_problem).
     void marks_only_their_cells()
     {
         QFETCH(int, c);
@@ -114,36 +95,8 @@ private Q_SLOTS:
         const QImage plain = paint_at(plain_scene, ratio, _tiles);
         const QImage image = paint_at(scene, ratio, _tiles);
 
-        QList<QRect> frames;
-        QList<QRect> insides;
-        for (const QPoint &cell : framed) {
-            frames << cell_with_lines(cell, c, ratio);
-            // None where the band meets itself: the cell is filled whole.
-            const QRect inside = inside_band(cell, c, ratio, band);
-            insides << (inside.isValid() ? inside : QRect());
-        }
-        int mark_pixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QPoint pixel(x, y);
-                // Neighbours' frames overlap on the line they share.
-                bool in_frame = false;
-                bool in_band = false;
-                for (qsizetype i = 0; i < frames.size(); ++i)
-                    if (frames[i].contains(pixel)) {
-                        in_frame = true;
-                        in_band = in_band || !insides[i].contains(pixel);
-                    }
-                if (in_band) {
-                    ++mark_pixels;
-                    if (image.pixel(x, y) != MARK_COLOUR)
-                        QFAIL(qPrintable(at(x, y) + QStringLiteral(" of a frame is not the mark colour")));
-                } else if (image.pixel(x, y) != plain.pixel(x, y)) {
-                    QFAIL(qPrintable(at(x, y) + (in_frame ? QStringLiteral(" inside a frame") : QStringLiteral(""))
-                                     + QStringLiteral(" differs from the plain board")));
-                }
-            }
-        QCOMPARE(mark_pixels > 0, !framed.isEmpty());
+        const QString problem = marks_problem(image, plain, framed, c, ratio, band);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // Nothing in a tile picture or on the board comes near the mark colour,
