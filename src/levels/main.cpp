@@ -4,7 +4,10 @@
 
 #include "check_command.h"
 #include "command_line.h"
+#include "git_setup_command.h"
+#include "merge_command.h"
 #include "render_command.h"
+#include "resolve_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,6 +29,9 @@ const char *const PROGRAM_HELP =
     "Commands:\n"
     "  check    report what is wrong with each level, one finding per line\n"
     "  render   write a PNG picture of each level\n"
+    "  merge    merge three versions of a level cell by cell (git's merge driver)\n"
+    "  resolve  finish the merge of level files git left conflicted\n"
+    "  git-setup  make git merge and diff level files with this program\n"
     "\n"
     "Options:\n"
     "  -h, --help   show this help\n"
@@ -37,7 +43,8 @@ const char *const PROGRAM_HELP =
 QByteArray _usage()
 {
     using namespace ow::levels;
-    return usage_lines({CHECK_SYNOPSIS, RENDER_SYNOPSIS, "razirava-levels --help | --version"});
+    return usage_lines({CHECK_SYNOPSIS, RENDER_SYNOPSIS, MERGE_SYNOPSIS, MERGE_DRIVER_SYNOPSIS, RESOLVE_SYNOPSIS,
+                        GIT_SETUP_SYNOPSIS, "razirava-levels --help | --version"});
 }
 
 int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
@@ -71,6 +78,15 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
         // display is needed.
         QCoreApplication application(argc, argv);
         return run_render(command, out, err);
+    }
+    if (command.first() == QStringLiteral("merge"))
+        return run_merge(command, out, err);
+    if (command.first() == QStringLiteral("resolve"))
+        return run_resolve(command, out, err);
+    if (command.first() == QStringLiteral("git-setup")) {
+        // The drivers it registers run this program, whose path only an application object can tell.
+        QCoreApplication application(argc, argv);
+        return run_git_setup(command, out, err);
     }
     return usage_error(err, QStringLiteral("unknown command '%1'").arg(command.first()), _usage());
 }

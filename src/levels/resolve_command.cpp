@@ -1,0 +1,266 @@
+#include "resolve_command.h"
+
+#include "command_line.h"
+#include "git.h"
+#include "level_file.h"
+#include "level_file_merge.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace ow::levels {
+
+const char *const RESOLVE_SYNOPSIS = "razirava-levels resolve [PATH...]";
+
+namespace {
+
+const char *const RESOLVE_HELP =
+    "Finishes the merge of level files that git merged line by line, leaving\n"
+    "conflict markers, because the level merge driver did not run. For each\n"
+    "conflicted file it reads the three versions (base, ours, theirs) from git's\n"
+    "index, merges them cell by cell as 'razirava-levels merge' does and writes\n"
+    "the result over the file. A clean result is staged (git add); one with\n"
+    "conflicts is written with ours kept at each conflict, its conflicts listed\n"
+    "as merge lists them, and left unstaged.\n"
+    "\n"
+    "PATH is a file or folder (any git pathspec) among the conflicted ones; with\n"
+    "none, every conflicted file whose three versions are level files.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   show this help\n"
+    "\n"
+    "Exit status: 0 when every file was merged cleanly and staged, 1 when one\n"
+    "still has conflicts or was left as git left it, 2 for a usage error, a PATH\n"
+    "without a conflict, trouble with git, or a file that cannot be written.\n";
+
+// One file of `git ls-files -u`: its path (as git prints it, relative to the
+// current folder) and the blob of each stage, empty where a side has none.
+struct Conflicted {
+    QByteArray path;
+    std::array<QByteArray, 3> blobs; // stages 1, 2, 3: base, ours, theirs
+    bool regular = true;             // no symbolic link or submodule on any side
+};
+
+const char *const REGULAR_FILE_MODES[] = {"100644", "100755"};
+
+// Parses `git ls-files -u -z`: "MODE SHA STAGE\tPATH" per entry, the stages
+// of one path next to each other.
+std::vector<Conflicted> _parse_unmerged(const QByteArray &output)
+{
+    std::vector<Conflicted> files;
+    for (const QByteArray &entry : split_nul(output)) {
+        const qsizetype tab = entry.indexOf('\t');
+        const QList<QByteArray> fields = entry.left(tab).split(' ');
+        if (tab < 0 || fields.size() != 3)
+            continue;
+        const QByteArray path = entry.mid(tab + 1);
+        const int stage = fields[2].toInt();
+        if (stage < 1 || stage > 3)
+            continue;
+        if (files.empty() || files.back().path != path)
+            files.push_back({path, {}, true});
+        files.back().blobs[stage - 1] = fields[1];
+        files.back().regular = files.back().regular
+            && (fields[0] == REGULAR_FILE_MODES[0] || fields[0] == REGULAR_FILE_MODES[1]);
+    }
+    return files;
+}
+
+// The content of every blob named, by one `git cat-file --batch`, whose
+// answer is "SHA TYPE SIZE\nCONTENT\n" per blob ("SHA missing\n" for none).
+bool _read_blobs(const std::vector<Conflicted> &files, QHash<QByteArray, QByteArray> &contents, QString *error)
+{
+    QByteArray request;
+    for (const Conflicted &file : files)
+        for (const QByteArray &blob : file.blobs)
+            if (!blob.isEmpty())
+                request += blob + '\n';
+    if (request.isEmpty())
+        return true;
+    const GitRun git = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, request);
+    if (!git.ok()) {
+        *error = git_failure(git);
+        return false;
+    }
+    for (qsizetype at = 0; at < git.out.size();) {
+        const qsizetype header_end = git.out.indexOf('\n', at);
+        if (header_end < 0)
+            break;
+        const QList<QByteArray> header = git.out.mid(at, header_end - at).split(' ');
+        at = header_end + 1;
+        if (header.size() != 3)
+            continue; // "SHA missing"
+        const qsizetype size = header[2].toLongLong();
+        contents.insert(header[0], git.out.mid(at, size));
+        at += size + 1;
+    }
+    return true;
+}
+
+QString _missing_side(const Conflicted &file)
+{
+    if (file.blobs[0].isEmpty())
+        return QStringLiteral("both sides added it, so there is no common version to merge from");
+    if (file.blobs[1].isEmpty())
+        return QStringLiteral("our side deleted it and theirs changed it");
+    return QStringLiteral("their side deleted it and ours changed it");
+}
+
+struct Outcome {
+    int resolved = 0;
+    int conflicted = 0;
+    int left = 0;
+    int skipped = 0; // not levels, when no PATH was given
+    bool trouble = false;
+};
+
+class Resolver
+{
+public:
+    Resolver(QIODevice &out, QIODevice &err, bool named) : _out(out), _err(err), _named(named) {}
+
+    void resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents);
+    Outcome outcome;
+
+private:
+    void _say(const QByteArray &path, const QString &what) { _out.write(path + ": " + what.toUtf8() + '\n'); }
+    void _leave(const QByteArray &path, const QString &why)
+    {
+        ++outcome.left;
+        _say(path, QStringLiteral("left as git left it: ") + why);
+    }
+    void _trouble(const QByteArray &path, const QString &what)
+    {
+        outcome.trouble = true;
+        _err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + path + ": " + what.toUtf8() + '\n');
+    }
+
+    QIODevice &_out;
+    QIODevice &_err;
+    // A file named on the command line is reported when it cannot be merged;
+    // without names, conflicted files that are not levels are none of ours.
+    bool _named;
+};
+
+void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents)
+{
+    const QString path = QFile::decodeName(file.path);
+    const QByteArray printable = printable_file_name(path);
+    std::array<std::optional<Grid>, 3> grids;
+    QString why_not;
+    int not_a_level = -1;
+    for (int side = 0; side < 3; ++side) {
+        if (file.blobs[side].isEmpty())
+            continue;
+        grids[side] = read_clean_level(contents.value(file.blobs[side]), &why_not);
+        if (!grids[side] && not_a_level < 0)
+            not_a_level = side;
+    }
+    if (!file.regular || not_a_level >= 0) {
+        if (!_named) {
+            ++outcome.skipped;
+            return;
+        }
+        static const char *const SIDES[] = {"the base version", "our version", "their version"};
+        _leave(printable, !file.regular ? QStringLiteral("not a file on every side")
+                                        : QLatin1String(SIDES[not_a_level])
+                              + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')'));
+        return;
+    }
+    if (!grids[0] || !grids[1] || !grids[2]) {
+        _leave(printable, _missing_side(file));
+        return;
+    }
+
+    // The line ends git gave the file in the work tree (where a checkout
+    // turns LF into CR LF, the versions in the index have LF); ours where the
+    // work tree has no such file.
+    QString error;
+    const std::optional<QByteArray> work_tree = read_native_level_bytes(native_file_name(path), &error);
+    const QByteArray line_end = line_end_of(work_tree ? *work_tree : contents.value(file.blobs[1]));
+    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end, printable);
+    if (!write_level_bytes(path, merge.text, &error)) {
+        _trouble(printable, QStringLiteral("could not be written: ") + error);
+        return;
+    }
+    if (!merge.clean) {
+        ++outcome.conflicted;
+        _out.write(merge.report);
+        _say(printable, QStringLiteral("merged cell by cell with %1 %2 (ours kept there); not staged: fix it, then "
+                                       "git add it")
+                            .arg(merge.conflicts)
+                            .arg(merge.conflicts == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
+        return;
+    }
+    const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), path});
+    if (!add.ok()) {
+        _trouble(printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
+        return;
+    }
+    ++outcome.resolved;
+    _say(printable, QStringLiteral("merged cell by cell and staged"));
+}
+
+} // namespace
+
+int run_resolve(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    const QString command = QStringLiteral("resolve");
+    const QByteArray usage = usage_lines({RESOLVE_SYNOPSIS});
+    QCommandLineParser parser;
+    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({help_option});
+    if (!parser.parse(arguments))
+        return usage_error(err, parser.errorText(), usage, command);
+    if (parser.isSet(help_option)) {
+        out.write(usage + RESOLVE_HELP);
+        return 0;
+    }
+    const QStringList paths = parser.positionalArguments();
+
+    // Each PATH on its own, so that one without a conflict can be named.
+    std::vector<Conflicted> files;
+    bool trouble = false;
+    // With none, the whole work tree, wherever in it this runs (as git status and
+    // git mergetool do); paths still come relative to the current folder.
+    const QStringList pathspecs = paths.isEmpty() ? QStringList{QStringLiteral(":/")} : paths;
+    for (const QString &pathspec : pathspecs) {
+        const GitRun git = run_git(
+            {QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), pathspec});
+        if (!git.ok()) {
+            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + git_failure(git).toUtf8() + '\n');
+            return 2;
+        }
+        const std::vector<Conflicted> found = _parse_unmerged(git.out);
+        if (found.empty() && !paths.isEmpty()) {
+            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + printable_file_name(pathspec)
+                      + ": no conflicted file there\n");
+            trouble = true;
+        }
+        for (const Conflicted &file : found)
+            if (std::none_of(files.begin(), files.end(), [&](const Conflicted &f) { return f.path == file.path; }))
+                files.push_back(file);
+    }
+
+    QHash<QByteArray, QByteArray> contents;
+    QString error;
+    if (!_read_blobs(files, contents, &error)) {
+        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + error.toUtf8() + '\n');
+        return 2;
+    }
+    Resolver resolver(out, err, !paths.isEmpty());
+    for (const Conflicted &file : files)
+        resolver.resolve(file, contents);
+    const Outcome &outcome = resolver.outcome;
+    if (paths.isEmpty() && outcome.resolved + outcome.conflicted + outcome.left == 0 && !outcome.trouble)
+        err.write(QByteArray(PROGRAM_NAME) + ": resolve: no conflicted level file\n");
+    if (trouble || outcome.trouble)
+        return 2;
+    return outcome.conflicted + outcome.left > 0 ? 1 : 0;
+}
+
+} // namespace ow::levels
