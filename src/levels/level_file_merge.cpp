@@ -50,16 +50,19 @@ std::optional<Grid> read_clean_level(const QByteArray &bytes, QString *why_not)
     const std::optional<QString> text = decode_level_bytes(bytes, why_not);
     if (!text)
         return std::nullopt;
-    for (const LevelFinding &finding : check_level_text(*text)) {
-        if (!_not_only_a_level(finding.rule))
-            continue;
-        *why_not = finding.message + QStringLiteral(" [") + QLatin1String(rule_name(finding.rule))
-            + QLatin1Char(']');
-        if (finding.has_position())
-            *why_not = QStringLiteral("line %1, column %2: ").arg(finding.line).arg(finding.column) + *why_not;
-        return std::nullopt;
-    }
-    return decode_grid(QStringView(*text));
+    // The gravest reason, which rule order puts first: a misshapen text
+    // before a character in it that is skipped.
+    const std::vector<LevelFinding> findings = check_level_text(*text);
+    const LevelFinding *reason = nullptr;
+    for (const LevelFinding &finding : findings)
+        if (_not_only_a_level(finding.rule) && (!reason || finding.rule < reason->rule))
+            reason = &finding;
+    if (!reason)
+        return decode_grid(QStringView(*text));
+    *why_not = reason->message + QStringLiteral(" [") + QLatin1String(rule_name(reason->rule)) + QLatin1Char(']');
+    if (reason->has_position())
+        *why_not = QStringLiteral("line %1, column %2: ").arg(reason->line).arg(reason->column) + *why_not;
+    return std::nullopt;
 }
 
 QByteArray line_end_of(const QByteArray &bytes)
