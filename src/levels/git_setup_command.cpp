@@ -4,8 +4,8 @@
 #include "git.h"
 #include "level_file.h"
 #include "level_file_merge.h"
+#include "output_stream.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
@@ -15,7 +15,6 @@
 
 namespace ow::levels {
 
-const char *const GIT_SETUP_SYNOPSIS = "razirava-levels git-setup [--global] [PATTERN...]";
 const char *const GIT_DRIVER_NAME = "razirava";
 
 namespace {
@@ -149,7 +148,8 @@ std::optional<QString> _work_tree(QIODevice &err)
     return QString::fromUtf8(git.out.trimmed());
 }
 
-int _set_up(const QString &top, const QStringList &patterns, bool global, QIODevice &out, QIODevice &err)
+// What it did goes to `said`, for standard output.
+int _set_up(const QString &top, const QStringList &patterns, bool global, QByteArray &said, QIODevice &err)
 {
     const QString program = _shell_quoted(QCoreApplication::applicationFilePath());
     const QString name = QLatin1String(GIT_DRIVER_NAME);
@@ -166,8 +166,8 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QIODev
             return 2;
         }
     }
-    out.write("git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run "
-              + QCoreApplication::applicationFilePath().toUtf8() + (global ? ", in your global config\n" : "\n"));
+    said += "git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run "
+        + QCoreApplication::applicationFilePath().toUtf8() + (global ? ", in your global config\n" : "\n");
 
     const QString attributes_path = top + QStringLiteral("/.gitattributes");
     QString error;
@@ -190,7 +190,7 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QIODev
                                   && words.contains(diff_word));
         }
         const QByteArray line = spelled + ' ' + merge_word + ' ' + diff_word;
-        out.write(".gitattributes: " + QByteArray(present ? "already there: " : "added: ") + line + '\n');
+        said += ".gitattributes: " + QByteArray(present ? "already there: " : "added: ") + line + '\n';
         if (!present)
             added += line + line_end;
     }
@@ -245,7 +245,7 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
     return true;
 }
 
-int _report(const QString &top, QIODevice &out, QIODevice &err)
+int _report(const QString &top, QByteArray &said, QIODevice &err)
 {
     QMap<QByteArray, QSet<QByteArray>> named;
     QString error;
@@ -291,9 +291,9 @@ int _report(const QString &top, QIODevice &out, QIODevice &err)
             else if (!program.isEmpty() && !QFileInfo(program).isFile())
                 state = QStringLiteral("runs %1, which is not there").arg(program);
             if (state.isEmpty()) {
-                out.write(label.toUtf8() + ": configured: " + command + '\n');
+                said += label.toUtf8() + ": configured: " + command + '\n';
             } else {
-                out.write(label.toUtf8() + ": " + state.toUtf8() + '\n');
+                said += label.toUtf8() + ": " + state.toUtf8() + '\n';
                 missing += label;
             }
         }
@@ -308,33 +308,28 @@ int _report(const QString &top, QIODevice &out, QIODevice &err)
 
 } // namespace
 
-int run_git_setup(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_git_setup(const CommandCall &call)
 {
-    const QString command = QStringLiteral("git-setup");
-    const QByteArray usage = usage_lines({GIT_SETUP_SYNOPSIS});
-    QCommandLineParser parser;
+    CommandOptions options(call, GIT_SETUP_HELP);
     const QCommandLineOption global_option(QStringLiteral("global"));
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({global_option, help_option});
-    if (!parser.parse(arguments))
-        return usage_error(err, parser.errorText(), usage, command);
-    if (parser.isSet(help_option)) {
-        out.write(usage + GIT_SETUP_HELP);
-        return 0;
-    }
-    const QStringList patterns = parser.positionalArguments();
+    options.add({global_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
+    const QStringList patterns = options.operands();
     for (const QString &pattern : patterns) {
         if (pattern.trimmed().isEmpty() || pattern.startsWith(QLatin1Char('!')) || pattern.contains(QLatin1Char('\n'))
             || pattern.contains(QLatin1Char('\r')))
-            return usage_error(err, QStringLiteral("'%1' cannot be a pattern of .gitattributes").arg(pattern), usage,
-                               command);
+            return options.usage_error(QStringLiteral("'%1' cannot be a pattern of .gitattributes").arg(pattern));
     }
-    if (parser.isSet(global_option) && patterns.isEmpty())
-        return usage_error(err, QStringLiteral("--global is for setting up PATTERNs"), usage, command);
-    const std::optional<QString> top = _work_tree(err);
+    if (options.is_set(global_option) && patterns.isEmpty())
+        return options.usage_error(QStringLiteral("--global is for setting up PATTERNs"));
+    const std::optional<QString> top = _work_tree(call.err);
     if (!top)
         return 2;
-    return patterns.isEmpty() ? _report(*top, out, err) : _set_up(*top, patterns, parser.isSet(global_option), out, err);
+    QByteArray said;
+    const int status = patterns.isEmpty() ? _report(*top, said, call.err)
+                                          : _set_up(*top, patterns, options.is_set(global_option), said, call.err);
+    return write_output(call.out, call.err, said, "the report") == 0 ? status : 2;
 }
 
 } // namespace ow::levels

@@ -1,12 +1,12 @@
 #include "level_file_merge.h"
 
 #include "cell_types.h"
+#include "command_line.h"
+#include "finding_report.h"
 #include "level_checks.h"
-#include "level_file.h"
-#include "level_merge.h"
 #include "level_text.h"
+#include "output_stream.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace ow::levels {
@@ -35,30 +35,19 @@ bool _not_only_a_level(LevelRule rule)
     return true;
 }
 
-QByteArray _finding_line(const QByteArray &name, int line, int column, const QString &message, const char *rule)
-{
-    QByteArray text = name;
-    if (line > 0)
-        text += ':' + QByteArray::number(line) + ':' + QByteArray::number(column);
-    return text + ": error: " + message.toUtf8() + " [" + rule + "]\n";
-}
-
 } // namespace
 
-std::optional<Grid> read_clean_level(const QByteArray &bytes, QString *why_not)
+std::optional<Grid> clean_level_grid(QStringView text, QString *why_not)
 {
-    const std::optional<QString> text = decode_level_bytes(bytes, why_not);
-    if (!text)
-        return std::nullopt;
     // The gravest reason, which rule order puts first: a misshapen text
     // before a character in it that is skipped.
-    const std::vector<LevelFinding> findings = check_level_text(*text);
+    const std::vector<LevelFinding> findings = check_level_text(text);
     const LevelFinding *reason = nullptr;
     for (const LevelFinding &finding : findings)
         if (_not_only_a_level(finding.rule) && (!reason || finding.rule < reason->rule))
             reason = &finding;
     if (!reason)
-        return decode_grid(QStringView(*text));
+        return decode_grid(text);
     *why_not = reason->message + QStringLiteral(" [") + QLatin1String(rule_name(reason->rule)) + QLatin1Char(']');
     if (reason->has_position())
         *why_not = QStringLiteral("line %1, column %2: ").arg(reason->line).arg(reason->column) + *why_not;
@@ -67,47 +56,47 @@ std::optional<Grid> read_clean_level(const QByteArray &bytes, QString *why_not)
 
 QByteArray line_end_of(const QByteArray &bytes)
 {
-    const qsizetype at = bytes.indexOf('\r');
+    const qsizetype cr = bytes.indexOf('\r');
     const qsizetype lf = bytes.indexOf('\n');
-    if (at < 0 || (lf >= 0 && lf < at))
+    if (cr < 0 || (lf >= 0 && lf < cr))
         return "\n";
-    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+    return cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? "\r\n" : "\r";
 }
 
-LevelFileMerge merge_level_file(const Grid &base, const Grid &ours, const Grid &theirs, const QByteArray &line_end,
-                                const QByteArray &name)
+LevelFileMerge merge_level_file(const Grid &base, const Grid &ours, const Grid &theirs, const QByteArray &line_end)
 {
-    const LevelMerge merge = merge_levels(base, ours, theirs);
-    LevelFileMerge result;
-    result.text = encode_grid(merge.merged);
+    LevelFileMerge result{merge_levels(base, ours, theirs), {}};
+    result.text = encode_grid(result.merge.merged);
     if (line_end != "\n")
         result.text.replace("\n", line_end);
-    result.clean = merge.clean();
-    result.conflicts = int(merge.cell_conflicts.size() + merge.rule_conflicts.size());
-
-    // In the order of the file, as check reports: by line, then column.
-    struct Line {
-        int line;
-        int column;
-        QByteArray text;
-    };
-    std::vector<Line> lines;
-    for (const CellConflict &c : merge.cell_conflicts) {
-        const QString message = QStringLiteral("both sides changed (%1, %2): base %3, ours %4, theirs %5; ours kept")
-                                    .arg(c.x)
-                                    .arg(c.y)
-                                    .arg(QLatin1String(cell_type_name(c.base)), QLatin1String(cell_type_name(c.ours)),
-                                         QLatin1String(cell_type_name(c.theirs)));
-        lines.push_back({c.y + 1, c.x + 1, _finding_line(name, c.y + 1, c.x + 1, message, "merge-conflict")});
-    }
-    for (const LevelFinding &f : merge.rule_conflicts)
-        lines.push_back({f.line, f.column, _finding_line(name, f.line, f.column, f.message, rule_name(f.rule))});
-    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
-    for (const Line &line : lines)
-        result.report += line.text;
     return result;
+}
+
+LevelArgument merged_file_name(const QString &argument)
+{
+    return {argument, native_file_name(argument), printable_file_name(argument), json_file_name(argument), {}, {}, {}};
+}
+
+bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODevice &device, QString *error)
+{
+    OutputStream cells(device);
+    for (const CellConflict &c : merge.cell_conflicts)
+        cells << file.printable << ':' << QByteArray::number(c.y + 1) << ':' << QByteArray::number(c.x + 1)
+              << ": error: both sides changed (" << QByteArray::number(c.x) << ", " << QByteArray::number(c.y)
+              << "): base " << cell_type_name(c.base) << ", ours " << cell_type_name(c.ours) << ", theirs "
+              << cell_type_name(c.theirs) << "; ours kept [merge-conflict]\n";
+    if (!cells.finish()) {
+        *error = cells.error();
+        return false;
+    }
+    const std::unique_ptr<FindingReport> rules = make_finding_report(ReportFormat::LINES, device);
+    for (const LevelFinding &finding : merge.rule_conflicts)
+        rules->add(file, finding);
+    if (!rules->finish()) {
+        *error = rules->error();
+        return false;
+    }
+    return true;
 }
 
 } // namespace ow::levels

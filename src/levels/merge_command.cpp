@@ -2,19 +2,16 @@
 
 #include "command_line.h"
 #include "git.h"
-#include "level_file.h"
+#include "level_argument.h"
 #include "level_file_merge.h"
+#include "output_stream.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 
 #include <array>
 #include <optional>
 
 namespace ow::levels {
-
-const char *const MERGE_SYNOPSIS = "razirava-levels merge BASE OURS THEIRS -o OUT";
-const char *const MERGE_DRIVER_SYNOPSIS = "razirava-levels merge --git BASE OURS THEIRS PATH";
 
 namespace {
 
@@ -47,31 +44,31 @@ const char *const MERGE_HELP =
 // negative number (255 here) when it fails.
 constexpr int MERGE_FILE_MOST_CONFLICTS = 127;
 
-struct Version {
-    QString argument;
-    const char *role;
-    std::optional<QByteArray> bytes;
-    std::optional<Grid> grid;
-    QString why_not;
-};
+const char *const ROLES[] = {"BASE", "OURS", "THEIRS"};
 
-bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevice &out, QString *error)
+void _say(QIODevice &err, const QByteArray &what)
 {
-    if (out_argument == QStringLiteral("-")) {
-        if (out.write(bytes) == bytes.size())
-            return true;
-        *error = out.errorString();
-        return false;
-    }
-    return write_level_bytes(QFile::decodeName(native_file_name(out_argument)), bytes, error);
+    err.write(QByteArray(PROGRAM_NAME) + ": merge: " + what + '\n');
+}
+
+// The result to OUT, or to standard output for "-"; false once said on `err`.
+bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevice &out, QIODevice &err)
+{
+    if (out_argument == QStringLiteral("-"))
+        return write_output(out, err, bytes, "the merged level") == 0;
+    QString error;
+    if (write_level_bytes(QFile::decodeName(native_file_name(out_argument)), bytes, &error))
+        return true;
+    _say(err, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
+    return false;
 }
 
 // git's own line merge of the three files. As a driver, in place in ours,
 // with the labels git itself gives when it does not know the branches (as
-// for git checkout --conflict); otherwise on standard output, which goes to
-// OUT, with git's default labels, the file names.
-int _merge_lines(const std::array<Version, 3> &versions, bool driver, const QString &out_argument, QIODevice &out,
-                 QIODevice &err)
+// git checkout --conflict=merge does); otherwise on standard output, which
+// goes to OUT, with git's default labels, the file names.
+int _merge_lines(const std::array<LevelArgument, 3> &versions, bool driver, const QString &out_argument,
+                 QIODevice &out, QIODevice &err)
 {
     QStringList arguments{QStringLiteral("merge-file")};
     if (driver)
@@ -82,79 +79,64 @@ int _merge_lines(const std::array<Version, 3> &versions, bool driver, const QStr
     arguments << QStringLiteral("--") << versions[1].argument << versions[0].argument << versions[2].argument;
     const GitRun git = run_git(arguments);
     if (!git.ran || git.status > MERGE_FILE_MOST_CONFLICTS) {
-        err.write(QByteArray(PROGRAM_NAME) + ": merge: " + git_failure(git).toUtf8() + '\n');
+        _say(err, git_failure(git).toUtf8());
         return 2;
     }
     err.write(git.err);
-    QString error;
-    if (!driver && !_write_result(out_argument, git.out, out, &error)) {
-        err.write(QByteArray(PROGRAM_NAME) + ": merge: " + printable_file_name(out_argument)
-                  + ": the result could not be written: " + error.toUtf8() + '\n');
+    if (!driver && !_write_result(out_argument, git.out, out, err))
         return 2;
-    }
     return git.status == 0 ? 0 : 1;
 }
 
 } // namespace
 
-int run_merge(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_merge(const CommandCall &call)
 {
-    const QString command = QStringLiteral("merge");
-    const QByteArray usage = usage_lines({MERGE_SYNOPSIS, MERGE_DRIVER_SYNOPSIS});
-    QCommandLineParser parser;
+    QIODevice &err = call.err;
+    CommandOptions options(call, MERGE_HELP);
     const QCommandLineOption out_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
     const QCommandLineOption git_option(QStringLiteral("git"));
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({out_option, git_option, help_option});
-    if (!parser.parse(arguments))
-        return usage_error(err, parser.errorText(), usage, command);
-    if (parser.isSet(help_option)) {
-        out.write(usage + MERGE_HELP);
-        return 0;
-    }
-    const QStringList files = parser.positionalArguments();
-    const bool driver = parser.isSet(git_option);
-    if (driver && parser.isSet(out_option))
-        return usage_error(err, QStringLiteral("--git writes the result into OURS; -o is not for it"), usage, command);
+    options.add({out_option, git_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
+    const QStringList files = options.operands();
+    const bool driver = options.is_set(git_option);
+    if (driver && options.is_set(out_option))
+        return options.usage_error(QStringLiteral("--git writes the result into OURS; -o is not for it"));
     if (driver && files.size() != 4)
-        return usage_error(err, QStringLiteral("--git takes BASE OURS THEIRS PATH"), usage, command);
+        return options.usage_error(QStringLiteral("--git takes BASE OURS THEIRS PATH"));
     if (!driver && files.size() != 3)
-        return usage_error(err, QStringLiteral("merge takes BASE OURS THEIRS"), usage, command);
-    if (!driver && !parser.isSet(out_option))
-        return usage_error(err, QStringLiteral("no -o OUT for the result"), usage, command);
-    const QString out_argument = driver ? files[1] : parser.value(out_option);
+        return options.usage_error(QStringLiteral("merge takes BASE OURS THEIRS"));
+    if (!driver && !options.is_set(out_option))
+        return options.usage_error(QStringLiteral("no -o OUT for the result"));
+    const QString out_argument = driver ? files[1] : options.value(out_option);
     // Reports point into the merged file: where git puts it, or OUT.
-    const QString report_name = driver ? files[3] : out_argument == QStringLiteral("-") ? files[1] : out_argument;
+    const LevelArgument merged = merged_file_name(
+        driver ? files[3] : out_argument == QStringLiteral("-") ? files[1] : out_argument);
 
-    std::array<Version, 3> versions{{{files[0], "BASE", {}, {}, {}},
-                                     {files[1], "OURS", {}, {}, {}},
-                                     {files[2], "THEIRS", {}, {}, {}}}};
-    const Version *not_a_level = nullptr;
-    for (Version &version : versions) {
-        version.bytes = read_native_level_bytes(native_file_name(version.argument), &version.why_not);
-        if (version.bytes)
-            version.grid = read_clean_level(*version.bytes, &version.why_not);
-        if (!version.grid && !not_a_level)
-            not_a_level = &version;
-    }
-    if (not_a_level) {
-        err.write(QByteArray(PROGRAM_NAME) + ": merge: " + printable_file_name(report_name) + ": "
-                  + (driver ? QByteArray(not_a_level->role) : printable_file_name(not_a_level->argument))
-                  + " is not a plain level (" + not_a_level->why_not.toUtf8()
-                  + "); merging it line by line with git merge-file\n");
-        return _merge_lines(versions, driver, out_argument, out, err);
+    const std::array<LevelArgument, 3> versions{read_level_argument(files[0]), read_level_argument(files[1]),
+                                                read_level_argument(files[2])};
+    std::array<std::optional<Grid>, 3> grids;
+    for (int side = 0; side < 3; ++side) {
+        QString why_not = versions[side].error;
+        if (versions[side].text)
+            grids[side] = clean_level_grid(*versions[side].text, &why_not);
+        if (grids[side])
+            continue;
+        _say(err, merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : versions[side].printable)
+                      + " is not a plain level (" + why_not.toUtf8() + "); merging it line by line with git merge-file");
+        return _merge_lines(versions, driver, out_argument, call.out, err);
     }
 
-    const LevelFileMerge merge = merge_level_file(*versions[0].grid, *versions[1].grid, *versions[2].grid,
-                                                  line_end_of(*versions[1].bytes), printable_file_name(report_name));
+    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end_of(versions[1].bytes));
+    if (!_write_result(out_argument, merge.text, call.out, err))
+        return 2;
     QString error;
-    if (!_write_result(out_argument, merge.text, out, &error)) {
-        err.write(QByteArray(PROGRAM_NAME) + ": merge: " + printable_file_name(out_argument)
-                  + ": the result could not be written: " + error.toUtf8() + '\n');
+    if (!report_conflicts(merge.merge, merged, err, &error)) {
+        report_unwritten(err, "the report", error);
         return 2;
     }
-    err.write(merge.report);
-    return merge.clean ? 0 : 1;
+    return merge.merge.clean() ? 0 : 1;
 }
 
 } // namespace ow::levels

@@ -5,18 +5,12 @@
 // conflicts go to standard error in the form of check's findings. Versions
 // that are not plain levels are merged line by line by git merge-file.
 
-#include <QIODevice>
-#include <QStringList>
+#include "command_kit.h"
 
 namespace ow::levels {
 
-// One line each, without "Usage: ".
-extern const char *const MERGE_SYNOPSIS;
-extern const char *const MERGE_DRIVER_SYNOPSIS;
-
-// `arguments` start with the command's own name ("merge"). Returns the exit
-// status: 0 for a clean merge, 1 for one with conflicts, 2 for a usage error
-// or a file that could not be read or written.
-int run_merge(const QStringList &arguments, QIODevice &out, QIODevice &err);
+// Returns the exit status: 0 for a clean merge, 1 for one with conflicts, 2
+// for a usage error, trouble with git or a result that could not be written.
+int run_merge(const CommandCall &call);
 
 } // namespace ow::levels

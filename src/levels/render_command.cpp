@@ -3,11 +3,11 @@
 #include "board_geometry.h"
 #include "command_line.h"
 #include "board_painter.h"
+#include "level_argument.h"
 #include "level_file.h"
 #include "level_text.h"
 #include "tile_set.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QDir>
@@ -26,8 +26,6 @@
 namespace ow::levels {
 
 namespace {
-
-const QString COMMAND = QStringLiteral("render");
 
 const char *const RENDER_HELP =
     "Draws each level FILE exactly as the level editor shows it after opening\n"
@@ -49,11 +47,6 @@ const char *const RENDER_HELP =
 void _print_error(QIODevice &err, const QByteArray &text)
 {
     err.write(QByteArray(PROGRAM_NAME) + ": " + text + '\n');
-}
-
-int _usage_error(QIODevice &err, const QString &problem)
-{
-    return usage_error(err, problem, usage_lines({RENDER_SYNOPSIS}), COMMAND);
 }
 
 // The pictures live where the editor finds them: in "images" beside the
@@ -139,41 +132,38 @@ bool _writable_name(const QString &name)
 
 } // namespace
 
-int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_render(const CommandCall &call)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    QIODevice &out = call.out;
+    QIODevice &err = call.err;
+    CommandOptions options(call, RENDER_HELP);
     const QCommandLineOption size_option(QStringLiteral("cell-size"), QString(), QStringLiteral("N"),
                                          QString::number(DEFAULT_CELL_SIZE));
     const QCommandLineOption board_option(QStringLiteral("board"));
     const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    parser.addOptions({help_option, size_option, board_option, output_option});
-    if (!parser.parse(arguments))
-        return _usage_error(err, parser.errorText());
-    if (parser.isSet(help_option)) {
-        out.write(usage_lines({RENDER_SYNOPSIS}) + RENDER_HELP);
-        return 0;
-    }
+    options.add({size_option, board_option, output_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
 
     bool number = false;
-    const int c = parser.value(size_option).toInt(&number);
+    const int c = options.value(size_option).toInt(&number);
     if (!number || !is_usable_cell_size(c))
-        return _usage_error(err, QStringLiteral("--cell-size must be a whole number from 1 to %1, not '%2'")
-                                     .arg(MAX_CELL_SIZE)
-                                     .arg(parser.value(size_option)));
-    const QStringList files = parser.positionalArguments();
+        return options.usage_error(QStringLiteral("--cell-size must be a whole number from 1 to %1, not '%2'")
+                                       .arg(MAX_CELL_SIZE)
+                                       .arg(options.value(size_option)));
+    const QStringList files = options.operands();
     if (files.isEmpty())
-        return _usage_error(err, QStringLiteral("no FILE to render"));
-    if (!parser.isSet(output_option))
-        return _usage_error(err, QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
-    const QString output = parser.value(output_option);
+        return options.usage_error(QStringLiteral("no FILE to render"));
+    if (!options.is_set(output_option))
+        return options.usage_error(QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
+    const QString output = options.value(output_option);
     if (output.isEmpty())
-        return _usage_error(err, QStringLiteral("the output name is empty"));
+        return options.usage_error(QStringLiteral("the output name is empty"));
     const bool to_stdout = output == QStringLiteral("-");
     const bool to_folder = !to_stdout
         && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator()) || QFileInfo(output).isDir());
     if (files.size() > 1 && !to_folder)
-        return _usage_error(err, QStringLiteral("several files need a folder to write into (-o DIR/)"));
+        return options.usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
 
     // Each picture's name in the folder: the file's name without its last
     // extension. Two files of one name would overwrite each other.
@@ -185,8 +175,8 @@ int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
         for (const QString &file : files) {
             const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".png");
             if (taken.contains(name))
-                return _usage_error(err, QStringLiteral("%1 and %2 would both be written to %3")
-                                             .arg(taken.value(name), file, name));
+                return options.usage_error(QStringLiteral("%1 and %2 would both be written to %3")
+                                               .arg(taken.value(name), file, name));
             taken.insert(name, file);
             targets << QDir(output).filePath(name);
         }
@@ -207,23 +197,23 @@ int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
     // Encoding the PNG costs far more than drawing, so a pack is drawn on
     // every core; the set of pictures is shared, and each file's outcome is
     // reported in the order the files were given.
-    const bool palette = parser.isSet(board_option);
+    const bool palette = options.is_set(board_option);
     std::vector<QByteArray> errors(static_cast<std::size_t>(files.size()));
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
             QByteArray &failure = errors[std::size_t(i)];
-            QString error;
-            const std::optional<QString> text = read_native_level_file(native_file_name(files[i]), &error);
-            if (!text) {
-                failure = printable_file_name(files[i]) + ": " + error.toUtf8();
+            const LevelArgument level = read_level_argument(files[i]);
+            if (!level.text) {
+                failure = level.printable + ": " + level.error.toUtf8();
                 continue;
             }
             // The board right after opening the file: the palette shows the
             // selection every editor starts with.
             const QImage image
-                = board_image(BoardScene{decode_grid(QStringView(*text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
+                = board_image(BoardScene{decode_grid(QStringView(*level.text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
             const QString &target = targets[to_stdout ? 0 : i];
+            QString error;
             bool written = false;
             if (to_stdout)
                 written = _write_png_out(out, image, &error);

@@ -4,8 +4,8 @@
 #include "git.h"
 #include "level_file.h"
 #include "level_file_merge.h"
+#include "output_stream.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 
 #include <array>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace ow::levels {
-
-const char *const RESOLVE_SYNOPSIS = "razirava-levels resolve [PATH...]";
 
 namespace {
 
@@ -127,7 +125,11 @@ public:
     Outcome outcome;
 
 private:
-    void _say(const QByteArray &path, const QString &what) { _out.write(path + ": " + what.toUtf8() + '\n'); }
+    void _say(const QByteArray &path, const QString &what)
+    {
+        outcome.trouble = write_output(_out, _err, path + ": " + what.toUtf8() + '\n', "the report") != 0
+            || outcome.trouble;
+    }
     void _leave(const QByteArray &path, const QString &why)
     {
         ++outcome.left;
@@ -148,15 +150,17 @@ private:
 
 void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents)
 {
-    const QString path = QFile::decodeName(file.path);
-    const QByteArray printable = printable_file_name(path);
+    // The file in the work tree: where the result goes, and the name reports print.
+    const LevelArgument work_tree = read_level_argument(QFile::decodeName(file.path));
     std::array<std::optional<Grid>, 3> grids;
     QString why_not;
     int not_a_level = -1;
     for (int side = 0; side < 3; ++side) {
         if (file.blobs[side].isEmpty())
             continue;
-        grids[side] = read_clean_level(contents.value(file.blobs[side]), &why_not);
+        const std::optional<QString> text = decode_level_bytes(contents.value(file.blobs[side]), &why_not);
+        if (text)
+            grids[side] = clean_level_grid(*text, &why_not);
         if (!grids[side] && not_a_level < 0)
             not_a_level = side;
     }
@@ -166,61 +170,57 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
             return;
         }
         static const char *const SIDES[] = {"the base version", "our version", "their version"};
-        _leave(printable, !file.regular ? QStringLiteral("not a file on every side")
-                                        : QLatin1String(SIDES[not_a_level])
-                              + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')'));
+        _leave(work_tree.printable, !file.regular ? QStringLiteral("not a file on every side")
+                                                  : QLatin1String(SIDES[not_a_level])
+                                        + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')'));
         return;
     }
     if (!grids[0] || !grids[1] || !grids[2]) {
-        _leave(printable, _missing_side(file));
+        _leave(work_tree.printable, _missing_side(file));
         return;
     }
 
     // The line ends git gave the file in the work tree (where a checkout
     // turns LF into CR LF, the versions in the index have LF); ours where the
     // work tree has no such file.
+    const QByteArray line_end = line_end_of(work_tree.text ? work_tree.bytes : contents.value(file.blobs[1]));
+    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
     QString error;
-    const std::optional<QByteArray> work_tree = read_native_level_bytes(native_file_name(path), &error);
-    const QByteArray line_end = line_end_of(work_tree ? *work_tree : contents.value(file.blobs[1]));
-    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end, printable);
-    if (!write_level_bytes(path, merge.text, &error)) {
-        _trouble(printable, QStringLiteral("could not be written: ") + error);
+    if (!write_level_bytes(work_tree.argument, merge.text, &error)) {
+        _trouble(work_tree.printable, QStringLiteral("could not be written: ") + error);
         return;
     }
-    if (!merge.clean) {
+    if (!merge.merge.clean()) {
         ++outcome.conflicted;
-        _out.write(merge.report);
-        _say(printable, QStringLiteral("merged cell by cell with %1 %2 (ours kept there); not staged: fix it, then "
-                                       "git add it")
-                            .arg(merge.conflicts)
-                            .arg(merge.conflicts == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
+        if (!report_conflicts(merge.merge, work_tree, _out, &error)) {
+            report_unwritten(_err, "the report", error);
+            outcome.trouble = true;
+        }
+        _say(work_tree.printable,
+             QStringLiteral("merged cell by cell with %1 %2 (ours kept there); not staged: fix it, then git add it")
+                 .arg(merge.conflicts())
+                 .arg(merge.conflicts() == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
         return;
     }
-    const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), path});
+    const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), work_tree.argument});
     if (!add.ok()) {
-        _trouble(printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
+        _trouble(work_tree.printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
         return;
     }
     ++outcome.resolved;
-    _say(printable, QStringLiteral("merged cell by cell and staged"));
+    _say(work_tree.printable, QStringLiteral("merged cell by cell and staged"));
 }
 
 } // namespace
 
-int run_resolve(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_resolve(const CommandCall &call)
 {
-    const QString command = QStringLiteral("resolve");
-    const QByteArray usage = usage_lines({RESOLVE_SYNOPSIS});
-    QCommandLineParser parser;
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({help_option});
-    if (!parser.parse(arguments))
-        return usage_error(err, parser.errorText(), usage, command);
-    if (parser.isSet(help_option)) {
-        out.write(usage + RESOLVE_HELP);
-        return 0;
-    }
-    const QStringList paths = parser.positionalArguments();
+    QIODevice &out = call.out;
+    QIODevice &err = call.err;
+    CommandOptions options(call, RESOLVE_HELP);
+    if (const std::optional<int> done = options.parse())
+        return *done;
+    const QStringList paths = options.operands();
 
     // Each PATH on its own, so that one without a conflict can be named.
     std::vector<Conflicted> files;

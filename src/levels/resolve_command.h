@@ -5,19 +5,14 @@
 // of each conflicted level file from git's index, merges them as `merge`
 // does, writes the result to the work tree and stages it when it is clean.
 
-#include <QIODevice>
-#include <QStringList>
+#include "command_kit.h"
 
 namespace ow::levels {
 
-// One line, without "Usage: ".
-extern const char *const RESOLVE_SYNOPSIS;
-
-// `arguments` start with the command's own name ("resolve"). Returns the
-// exit status: 0 when every file was merged cleanly and staged, 1 when one
-// still has conflicts or had to be left as git left it, 2 for a usage
-// error, a PATH without a conflict, trouble with git or a file that could not
-// be written.
-int run_resolve(const QStringList &arguments, QIODevice &out, QIODevice &err);
+// Returns the exit status: 0 when every file was merged cleanly and staged,
+// 1 when one still has conflicts or had to be left as git left it, 2 for a
+// usage error, a PATH without a conflict, trouble with git or a file or a
+// report that could not be written.
+int run_resolve(const CommandCall &call);
 
 } // namespace ow::levels
