@@ -7,9 +7,11 @@
 #include "output_stream.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -50,6 +52,19 @@ const char *const MERGE_DRIVER_TITLE = "Ostrawick levels, merged cell by cell by
 
 // Merge drivers git has without any config.
 const char *const BUILT_IN_MERGE_DRIVERS[] = {"text", "binary", "union"};
+
+// This program as it was started: by the name found on PATH (the link in
+// bin that a package installs, which stays where it is across upgrades) or
+// by its path made absolute, the same as git will start it from anywhere.
+QString _program_path()
+{
+    const QString started = QCoreApplication::arguments().value(0);
+    const QString found = started.contains(QLatin1Char('/')) || started.contains(QLatin1Char('\\'))
+        ? QFileInfo(started).absoluteFilePath()
+        : QStandardPaths::findExecutable(started);
+    const QString path = QFileInfo(found).isFile() ? found : QCoreApplication::applicationFilePath();
+    return QDir::fromNativeSeparators(path);
+}
 
 // Git runs drivers through the shell (sh, also on Windows), so the program's
 // path is quoted for it: in single quotes, a single quote as '\''.
@@ -151,7 +166,8 @@ std::optional<QString> _work_tree(QIODevice &err)
 // What it did goes to `said`, for standard output.
 int _set_up(const QString &top, const QStringList &patterns, bool global, QByteArray &said, QIODevice &err)
 {
-    const QString program = _shell_quoted(QCoreApplication::applicationFilePath());
+    const QString program_path = _program_path();
+    const QString program = _shell_quoted(program_path);
     const QString name = QLatin1String(GIT_DRIVER_NAME);
     const QString scope = global ? QStringLiteral("--global") : QStringLiteral("--local");
     const QList<std::pair<QString, QString>> settings{
@@ -167,7 +183,7 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QByteA
         }
     }
     said += "git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run "
-        + QCoreApplication::applicationFilePath().toUtf8() + (global ? ", in your global config\n" : "\n");
+        + program_path.toUtf8() + (global ? ", in your global config\n" : "\n");
 
     const QString attributes_path = top + QStringLiteral("/.gitattributes");
     QString error;
