@@ -51,6 +51,23 @@ QByteArray _repeat(char ch, int n)
     return QByteArray(n, ch);
 }
 
+// The file's text as the editor's reader hands it over, from a file on disk;
+// nothing, with the reason printed, when it cannot be written or read.
+std::optional<QString> _through_reader(const QByteArray &file)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.txt"));
+    if (!dir.isValid() || !write_file(path, file)) {
+        qWarning("cannot write %s", qPrintable(path));
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QString> text = read_level_file(path, &error);
+    if (!text)
+        qWarning("%s", qPrintable(error));
+    return text;
+}
+
 // "LINE:COLUMN SEVERITY RULE" and " (x, y)" when the finding names a cell.
 QString _describe(const LevelFinding &finding)
 {
@@ -128,6 +145,29 @@ private Q_SLOTS:
             << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r")
             << QStringList{QStringLiteral("3:1 warning skipped-character")};
 
+        // Findings about characters come by place among those about cells.
+        QTest::newRow("a skipped character between two bears")
+            << _with_line(0, QByteArray(" P  G  DVP").leftJustified(29, ' '))
+            << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:9 warning skipped-character"),
+                           QStringLiteral("1:10 error bear (8, 0)")};
+
+        // conflict-marker: the one finding, in place of what the garbled level would give
+        const QList<QByteArray> lines = _lines();
+        const QByteArray conflict = _joined(lines.mid(0, 2) + QList<QByteArray>{"<<<<<<< HEAD", lines[2], "=======",
+                                                                                 "  ^^^^^", ">>>>>>> feature"}
+                                            + lines.mid(3));
+        QTest::newRow("git's conflict") << conflict << QStringList{QStringLiteral("3:1 error conflict-marker")};
+        QTest::newRow("git's conflict on line 1, CR LF, byte-order mark")
+            << "\xEF\xBB\xBF" + QByteArray("<<<<<<< ours\n=======\n>>>>>>> theirs\n" + _level()).replace("\n", "\r\n")
+            << QStringList{QStringLiteral("1:1 error conflict-marker")};
+        // Rows of bricks moving left, ladders and bricks moving right read
+        // like markers and are level rows all the same.
+        QTest::newRow("rows that start like markers")
+            << _level({TOP, FLOOR, QStringLiteral("<<<<<<< ") + QString(20, QLatin1Char('|')),
+                       QStringLiteral("||||||| "), QStringLiteral(">>>>>>> ")})
+            << QStringList{QStringLiteral("3:1 error platform-width (0, 2)"),
+                           QStringLiteral("5:1 error platform-width (0, 4)")};
+
         // trailing-text
         QTest::newRow("a 20th line") << _level() + "x y\n" << QStringList{QStringLiteral("20:1 warning trailing-text")};
         QTest::newRow("only line ends after the last cell") << _level() + "\n\r\n\n" << QStringList{};
@@ -197,13 +237,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("level.txt"));
-        QVERIFY(write_file(path, file));
-        QString error;
-        const std::optional<QString> text = read_level_file(path, &error);
-        QVERIFY2(text, qPrintable(error));
+        const std::optional<QString> text = _through_reader(file);
+        QVERIFY(text);
 
         const std::vector<LevelFinding> findings = check_level_text(*text);
         QStringList described;
@@ -225,6 +260,125 @@ private Q_SLOTS:
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
+    }
+
+    // Git's conflicts in its styles, and what only looks like one.
+    void conflict_marker_line_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("expected");
+
+        const QString row = QString(GRID_WIDTH, QLatin1Char('*'));
+        const QString ours = QStringLiteral("<<<<<<< HEAD");
+        const QString separator = QStringLiteral("=======");
+        const QString theirs = QStringLiteral(">>>>>>> feature");
+        QTest::newRow("merge style") << QStringList{row, row, ours, row, separator, row, theirs, row} << 3;
+        QTest::newRow("diff3 style") << QStringList{row, ours, row, QStringLiteral("||||||| base"), row, separator,
+                                                    row, theirs}
+                                     << 2;
+        QTest::newRow("markers without labels")
+            << QStringList{row, QStringLiteral("<<<<<<<"), row, separator, QStringLiteral(">>>>>>>")} << 2;
+        QTest::newRow("the last marker without a line end") << QStringList{ours, separator, theirs} << 1;
+        QTest::newRow("the first of two conflicts")
+            << QStringList{ours, separator, theirs, row, ours, separator, theirs} << 1;
+        QTest::newRow("a separator before the conflict") << QStringList{separator, row, ours, separator, theirs} << 3;
+        QTest::newRow("no separator") << QStringList{ours, row, theirs} << 0;
+        QTest::newRow("no end") << QStringList{ours, row, separator, row} << 0;
+        QTest::newRow("in the wrong order") << QStringList{theirs, separator, ours} << 0;
+        QTest::newRow("eight '='") << QStringList{ours, QStringLiteral("========"), theirs} << 0;
+        QTest::newRow("'=======' and more") << QStringList{ours, QStringLiteral("======= x"), theirs} << 0;
+        QTest::newRow("eight '<'") << QStringList{QStringLiteral("<<<<<<<< HEAD"), separator, theirs} << 0;
+        QTest::newRow("a row of 28 bricks moving left")
+            << QStringList{QString(GRID_WIDTH, QLatin1Char('<')), separator, theirs} << 0;
+        QTest::newRow("seven '<' then another cell")
+            << QStringList{QStringLiteral("<<<<<<<*"), separator, theirs} << 0;
+        QTest::newRow("not at the start of the line") << QStringList{QStringLiteral(" ") + ours, separator, theirs}
+                                                      << 0;
+    }
+
+    void conflict_marker_line()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, expected);
+        QCOMPARE(ow::conflict_marker_line(lines.join(QLatin1Char('\n'))), expected);
+        if (expected > 0)
+            QCOMPARE(ow::conflict_marker_line(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), expected);
+    }
+
+    void conflict_marker_message()
+    {
+        const std::vector<LevelFinding> findings = check_level_text(QStringLiteral("<<<<<<< HEAD\n=======\n>>>>>>> b\n"));
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].message, QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                                     "'razirava-levels resolve' to finish it"));
+    }
+
+    // The character itself where it shows, its number always, and never a
+    // character that could garble the line the message is printed in.
+    void skipped_character_messages_data()
+    {
+        QTest::addColumn<QByteArray>("character");
+        QTest::addColumn<QString>("described");
+
+        QTest::newRow("ASCII") << QByteArray("V") << QStringLiteral("'V' (U+0056)");
+        QTest::newRow("Latin-1") << QByteArray("\xC3\xA9") << QStringLiteral("'\u00E9' (U+00E9)");
+        QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80")
+                                         << QStringLiteral("'\U0001F600' (U+1F600)");
+        QTest::newRow("tab") << QByteArray("\t") << QStringLiteral("U+0009");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE") << QStringLiteral("U+202E");
+        QTest::newRow("no-break space") << QByteArray("\xC2\xA0") << QStringLiteral("U+00A0");
+    }
+
+    void skipped_character_messages()
+    {
+        QFETCH(QByteArray, character);
+        QFETCH(QString, described);
+        const std::optional<QString> text = _through_reader(_with_line(2, character + _repeat(' ', 28)));
+        QVERIFY(text);
+        const std::vector<LevelFinding> findings = check_level_text(*text);
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].message, described + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
+    }
+
+    // Where each cell's character stands, as the findings count it: through
+    // the reader, so a byte-order mark and CR LF are as a user's file has them.
+    void cell_positions_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("filled");
+
+        QTest::newRow("first cell") << _level() << 0 << 0 << QStringLiteral("1:1") << GRID_CELLS;
+        QTest::newRow("last cell") << _level() << 27 << 18 << QStringLiteral("19:28") << GRID_CELLS;
+        QTest::newRow("after a byte-order mark") << "\xEF\xBB\xBF" + _level() << 1 << 0 << QStringLiteral("1:2")
+                                                 << GRID_CELLS;
+        QTest::newRow("CR LF line ends") << _level().replace("\n", "\r\n") << 5 << 2 << QStringLiteral("3:6")
+                                         << GRID_CELLS;
+        QTest::newRow("after a skipped character outside the BMP")
+            << _with_line(2, "\xF0\x9F\x98\x80" + _repeat(' ', 28)) << 1 << 2 << QStringLiteral("3:3") << GRID_CELLS;
+        QTest::newRow("a short line moves the next row's first cell up")
+            << _with_line(4, _repeat(' ', 27)) << 27 << 4 << QStringLiteral("6:1") << GRID_CELLS - 1;
+        QTest::newRow("no line ends") << _level().replace('\n', "") << 0 << 1 << QStringLiteral("1:29") << GRID_CELLS;
+        QTest::newRow("a cell the text does not reach")
+            << _joined(_lines().mid(0, 18)) << 0 << 18 << QStringLiteral("0:0") << 18 * GRID_WIDTH;
+    }
+
+    void cell_positions()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, expected);
+        QFETCH(int, filled);
+        const std::optional<QString> text = _through_reader(file);
+        QVERIFY(text);
+
+        const CellPositions positions = ow::cell_positions(*text);
+        const TextPosition at = positions.of(x, y);
+        QCOMPARE(QStringLiteral("%1:%2").arg(at.line).arg(at.column), expected);
+        QCOMPARE(positions.filled, filled);
     }
 
     void unreadable_file_is_one_finding_about_the_file()

@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <tuple>
 
 namespace ow {
 
 namespace {
-
-struct TextPosition {
-    int line = 0;
-    int column = 0;
-};
 
 // What the shape rule needs of one of the first 19 lines.
 struct LineShape {
@@ -24,7 +21,7 @@ struct LineShape {
 
 // One pass over the text, guided by where the decoder took each cell from.
 struct TextLayout {
-    std::array<TextPosition, GRID_CELLS> cell_positions;
+    CellPositions cells;
     std::array<LineShape, GRID_HEIGHT> lines;
     int line_count = 0;
 };
@@ -44,13 +41,28 @@ QString _places(int n)
 // the line it is printed in.
 QString _describe_character(char32_t code)
 {
-    const QString number = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    // Built by hand: a file that is no level at all has one of these for
+    // nearly every character, and QString::arg() would be most of the check.
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
     const QChar::Category category = QChar::category(code);
     const bool shows = QChar::isPrint(code) && !QChar::isMark(code) && category != QChar::Separator_Space
         && category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
     if (!shows)
-        return number;
-    return QLatin1Char('\'') + QString::fromUcs4(&code, 1) + QStringLiteral("' (") + number + QLatin1Char(')');
+        return QLatin1String(number);
+    QString text;
+    text.reserve(24);
+    text += QLatin1Char('\'');
+    if (QChar::requiresSurrogates(code)) {
+        text += QChar(QChar::highSurrogate(code));
+        text += QChar(QChar::lowSurrogate(code));
+    } else {
+        text += QChar(static_cast<char16_t>(code));
+    }
+    text += QStringLiteral("' (");
+    text += QLatin1String(number);
+    text += QLatin1Char(')');
+    return text;
 }
 
 LevelFinding _at(LevelRule rule, TextPosition position, QString message)
@@ -68,10 +80,31 @@ LevelFinding _whole_file(LevelRule rule, QString message)
     return _at(rule, {}, std::move(message));
 }
 
+// A finding about one character of the text, not about a cell: a file may
+// have any number of these, so the walk hands each on as it meets it, and
+// only a caller that wants it pays for its message.
+struct CharacterFinding {
+    LevelRule rule = LevelRule::SKIPPED_CHARACTER;
+    TextPosition at;
+    char32_t code = 0;
+};
+
+LevelFinding _character_finding(const CharacterFinding &found)
+{
+    if (found.rule == LevelRule::TRAILING_TEXT)
+        return _at(found.rule, found.at,
+                   QStringLiteral("text after the last cell %1 is ignored").arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1)));
+    return _at(found.rule, found.at,
+               _describe_character(found.code)
+                   + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
+}
+
 // Walks the text once: the position of every character that fills a cell,
-// the cells of each of the first 19 lines, and a finding for every skipped
-// character before the last cell and for the first character after it.
-TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<LevelFinding> &findings)
+// the cells of each of the first 19 lines, and a CharacterFinding for every
+// skipped character before the last cell and for the first character after
+// it, handed to `report` in the order of the text.
+template <typename Report>
+TextLayout _lay_out(QStringView text, const CellSources &sources, Report report)
 {
     TextLayout layout;
     const qsizetype last_cell = sources.filled == GRID_CELLS ? sources.index[GRID_CELLS - 1] : text.size();
@@ -89,7 +122,7 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
             continue;
         }
         if (next_cell < sources.filled && sources.index[next_cell] == i) {
-            layout.cell_positions[next_cell++] = {line, column};
+            layout.cells.at[next_cell++] = {line, column};
             if (line <= GRID_HEIGHT && ++layout.lines[line - 1].cells == GRID_WIDTH + 1)
                 layout.lines[line - 1].first_extra_column = column;
             continue;
@@ -99,14 +132,10 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
         if (unit.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
             code = QChar::surrogateToUcs4(unit, text[++i]);
         if (i < last_cell) {
-            findings.push_back(_at(LevelRule::SKIPPED_CHARACTER, {line, column},
-                                   _describe_character(code)
-                                       + QStringLiteral(" is not a level character; it is skipped and fills no cell")));
+            report(CharacterFinding{LevelRule::SKIPPED_CHARACTER, {line, column}, code});
         } else if (!trailing_reported) {
             trailing_reported = true;
-            findings.push_back(_at(LevelRule::TRAILING_TEXT, {line, column},
-                                   QStringLiteral("text after the last cell %1 is ignored")
-                                       .arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1))));
+            report(CharacterFinding{LevelRule::TRAILING_TEXT, {line, column}, code});
         }
     }
     // A last line without a line end is a line all the same.
@@ -114,6 +143,7 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, std::vector<Le
     if (open_last_line && line <= GRID_HEIGHT)
         layout.lines[line - 1].columns = column - 1;
     layout.line_count = open_last_line ? line : line - 1;
+    layout.cells.filled = sources.filled;
     return layout;
 }
 
@@ -124,7 +154,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
     // All 532 cells on the first line: a level written with no line ends at
     // all. The reader loads it cell for cell as the level it spells, with
     // no line that could put a cell anywhere its author did not mean.
-    if (sources.filled == GRID_CELLS && layout.cell_positions[GRID_CELLS - 1].line == 1)
+    if (sources.filled == GRID_CELLS && layout.cells.at[GRID_CELLS - 1].line == 1)
         return;
     for (int line = 1; line <= GRID_HEIGHT; ++line) {
         if (line > layout.line_count) {
@@ -143,7 +173,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
         // many: at the first cell that spills over into the next row.
         const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
         QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
-        const bool cells_follow = sources.filled > 0 && layout.cell_positions[sources.filled - 1].line > line;
+        const bool cells_follow = sources.filled > 0 && layout.cells.at[sources.filled - 1].line > line;
         if (cells_follow)
             message += shape.cells < GRID_WIDTH
                 ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
@@ -155,7 +185,7 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
 
 LevelFinding _at_cell(LevelRule rule, const TextLayout &layout, int x, int y, QString message)
 {
-    LevelFinding finding = _at(rule, layout.cell_positions[y * GRID_WIDTH + x], std::move(message));
+    LevelFinding finding = _at(rule, layout.cells.of(x, y), std::move(message));
     finding.x = x;
     finding.y = y;
     return finding;
@@ -293,6 +323,27 @@ void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<Le
     }
 }
 
+// The marker character when the line is one of the conflict markers that
+// every conflict of git's has: seven '<' or '>' then a space or the line's
+// end, or exactly "=======". (The "|||||||" before the base's lines comes
+// only in diff3 style, and between the others.)
+QChar _conflict_marker(QStringView line)
+{
+    constexpr qsizetype MARKER_SIZE = 7;
+    if (line.size() < MARKER_SIZE)
+        return {};
+    const QChar marker = line[0];
+    if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
+        return {};
+    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
+        if (line[k] != marker)
+            return {};
+    const bool ends = line.size() == MARKER_SIZE;
+    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
+        return marker;
+    return {};
+}
+
 } // namespace
 
 const char *rule_name(LevelRule rule)
@@ -300,6 +351,8 @@ const char *rule_name(LevelRule rule)
     switch (rule) {
     case LevelRule::UNREADABLE:
         return "unreadable";
+    case LevelRule::CONFLICT_MARKER:
+        return "conflict-marker";
     case LevelRule::SHAPE:
         return "shape";
     case LevelRule::SKIPPED_CHARACTER:
@@ -333,28 +386,81 @@ const char *severity_name(Severity severity)
     return severity == Severity::ERROR ? "error" : "warning";
 }
 
+bool reported_before(const LevelFinding &a, const LevelFinding &b)
+{
+    return std::tie(a.line, a.column, a.rule) < std::tie(b.line, b.column, b.rule);
+}
+
+CellPositions cell_positions(QStringView text)
+{
+    CellSources sources;
+    decode_grid(text, &sources);
+    return _lay_out(text, sources, [](const CharacterFinding &) {}).cells;
+}
+
+int conflict_marker_line(QStringView text)
+{
+    int opened = 0;
+    bool separated = false;
+    int line = 1;
+    for (qsizetype start = 0, size = text.size(); start < size; ++line) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        const QChar marker = _conflict_marker(text.sliced(start, end - start));
+        if (marker == QLatin1Char('<') && opened == 0) {
+            opened = line;
+        } else if (marker == QLatin1Char('=') && opened > 0) {
+            separated = true;
+        } else if (marker == QLatin1Char('>') && separated) {
+            return opened;
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
+void check_level_text(QStringView text, const FindingReport &report)
+{
+    if (const int line = conflict_marker_line(text)) {
+        report(_at(LevelRule::CONFLICT_MARKER, {line, 1},
+                   QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                  "'razirava-levels resolve' to finish it")));
+        return;
+    }
+    CellSources sources;
+    const Grid grid = decode_grid(text, &sources);
+    const TextLayout layout = _lay_out(text, sources, [](const CharacterFinding &) {});
+
+    // The findings about the file, its lines and its cells: a few per cell
+    // at the most, whatever the text holds.
+    std::vector<LevelFinding> placed;
+    _check_shape(layout, sources, placed);
+    _check_single(grid, layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), placed);
+    _check_single(grid, layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), placed);
+    _check_candy(grid, layout, placed);
+    _check_limits(grid, layout, placed);
+    _check_platforms(grid, layout, placed);
+    // Stable, so that those of one rule keep the order they were found in.
+    std::stable_sort(placed.begin(), placed.end(), reported_before);
+
+    // The same walk again, now with the findings about characters, merged
+    // into the others by place as they come. No place has one of each.
+    auto next = placed.cbegin();
+    _lay_out(text, sources, [&](const CharacterFinding &found) {
+        const LevelFinding finding = _character_finding(found);
+        for (; next != placed.cend() && reported_before(*next, finding); ++next)
+            report(*next);
+        report(finding);
+    });
+    for (; next != placed.cend(); ++next)
+        report(*next);
+}
+
 std::vector<LevelFinding> check_level_text(QStringView text)
 {
     std::vector<LevelFinding> findings;
-    CellSources sources;
-    const Grid grid = decode_grid(text, &sources);
-    const TextLayout layout = _lay_out(text, sources, findings);
-    _check_shape(layout, sources, findings);
-    _check_single(grid, layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), findings);
-    _check_single(grid, layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), findings);
-    _check_candy(grid, layout, findings);
-    _check_limits(grid, layout, findings);
-    _check_platforms(grid, layout, findings);
-
-    // Stable, so that findings at one place keep rule order, and those of
-    // one rule the order they were found in.
-    std::stable_sort(findings.begin(), findings.end(), [](const LevelFinding &a, const LevelFinding &b) {
-        if (a.line != b.line)
-            return a.line < b.line;
-        if (a.column != b.column)
-            return a.column < b.column;
-        return a.rule < b.rule;
-    });
+    check_level_text(text, [&findings](const LevelFinding &finding) { findings.push_back(finding); });
     return findings;
 }
 

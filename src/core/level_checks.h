@@ -7,9 +7,13 @@
 // Pure functions over the text, so a command-line tool (and one day the
 // editor) can report them.
 
+#include "level_text.h"
+
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace ow {
@@ -22,6 +26,7 @@ enum class Severity {
 // Listed in the order in which findings at one place are reported.
 enum class LevelRule {
     UNREADABLE,
+    CONFLICT_MARKER,
     SHAPE,
     SKIPPED_CHARACTER,
     TRAILING_TEXT,
@@ -40,12 +45,35 @@ const char *rule_name(LevelRule rule);
 Severity rule_severity(LevelRule rule);
 const char *severity_name(Severity severity);
 
+// A place in a level file's text, counted from 1: lines as any text editor
+// counts them (LF, CR LF and a lone CR each end one), columns in characters
+// (Unicode code points, a tab being one), a leading byte-order mark not
+// counted. Both 0 for no place.
+struct TextPosition {
+    int line = 0;
+    int column = 0;
+};
+
+// Where the character that filled each cell stands in a level file's text,
+// so that a report about a cell can point at it.
+struct CellPositions {
+    // Indexed y * GRID_WIDTH + x; the first `filled` cells, in reading order,
+    // are the ones the text reached.
+    std::array<TextPosition, GRID_CELLS> at{};
+    int filled = 0;
+
+    // {0, 0} for a cell the text did not reach.
+    TextPosition of(int x, int y) const { return at[y * GRID_WIDTH + x]; }
+};
+
+// For a level file's text as read_level_file() gives it (see below), counted
+// as findings count their places.
+CellPositions cell_positions(QStringView text);
+
 struct LevelFinding {
     LevelRule rule = LevelRule::UNREADABLE;
-    // The character concerned in the file, counted from 1: lines as any text
-    // editor counts them (LF, CR LF and a lone CR each end one), columns in
-    // characters (Unicode code points, a tab being one), a leading byte-order
-    // mark not counted. Both 0 for a finding about the whole file.
+    // The character concerned in the file, counted as a TextPosition is;
+    // both 0 for a finding about the whole file.
     int line = 0;
     int column = 0;
     // The cell concerned, in the editor's coordinates; -1 when none is.
@@ -58,11 +86,36 @@ struct LevelFinding {
     bool has_cell() const { return x >= 0; }
 };
 
+// The order in which findings are reported: by line, then column (those
+// about the whole file first), at one place by rule.
+bool reported_before(const LevelFinding &a, const LevelFinding &b);
+
+using FindingReport = std::function<void(const LevelFinding &finding)>;
+
+// A text in which git left a conflict (see conflict_marker_line()) has only
+// the one finding, at its first marker: read as a level it is garbled, and
+// what its findings would say about that is no help.
+//
 // Every finding about a level file's text as read_level_file() gives it
 // (decoded, its byte-order mark dropped, CR LF and lone CR made LF, none of
-// which moves a character to another line or column). Sorted by line, then
-// column, findings about the whole file first; at one place, in rule order.
+// which moves a character to another line or column), each handed to
+// `report` as soon as its turn comes: by line, then column, findings about
+// the whole file first; at one place, in rule order. A text that is no level
+// at all has a finding for nearly every character, so nothing keeps them:
+// besides the text, the check holds only the findings about cells, a few per
+// cell at the most. A report writer calls it as
+//     check_level_text(text, [&](const LevelFinding &finding) { write(finding); });
+void check_level_text(QStringView text, const FindingReport &report);
+// The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);
+
+// The line (from 1) of the first marker of a conflict git left in the text,
+// or 0. Git writes a conflict as a line "<<<<<<<" (then a space and a label,
+// or nothing), optionally a "|||||||" one, a line of exactly "=======" and a
+// ">>>>>>>" one, in that order. A level row can start with seven '<', '|' or
+// '>' cells and a space, but no level line is "=======", so only the whole
+// sequence counts: a level never reads as a conflict.
+int conflict_marker_line(QStringView text);
 
 // The finding for a file that cannot be read as a level; `error` is the
 // description read_level_file() gave, the one the editor's "Error" box shows.
