@@ -136,12 +136,14 @@ private Q_SLOTS:
             << QByteArray();
         QTest::newRow("the same cell two ways")
             << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}}) << _with(BASE, {{3, 5, '|'}})
-            << QByteArray("level.txt:6:4: error: both sides changed (3, 5): base empty, ours ladder, theirs brick; "
-                          "ours kept [merge-conflict]\n");
+            << QByteArray("level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in ours, "
+                          "brick in theirs; the merge keeps ours [merge-conflict]\n");
         // Each moved the bear, to different places: ours stays.
         QTest::newRow("both moved the bear")
             << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}}) << _with(BASE, {{1, 0, ' '}, {15, 0, 'P'}})
-            << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}}) << QByteArray("[bear]\n");
+            << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}})
+            << QByteArray("level.txt:1:16: error: both sides moved the bear, ours to (10, 0) and theirs to (15, 0); "
+                          "the merge keeps ours [bear]\n");
     }
 
     // git-setup's driver, run by git merge: the file merged cell by cell,
@@ -185,8 +187,8 @@ private Q_SLOTS:
             << 0 << QByteArray("../pack one/my level.txt: merged cell by cell and staged\n");
         QTest::newRow("the same cell two ways")
             << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}}) << _with(BASE, {{3, 5, '|'}}) << 1
-            << QByteArray("../pack one/my level.txt:6:4: error: both sides changed (3, 5): base empty, ours ladder, "
-                          "theirs brick; ours kept [merge-conflict]\n"
+            << QByteArray("../pack one/my level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, "
+                          "ladder in ours, brick in theirs; the merge keeps ours [merge-conflict]\n"
                           "../pack one/my level.txt: merged cell by cell with 1 conflict (ours kept there); not "
                           "staged: fix it, then git add it\n");
     }
@@ -208,6 +210,10 @@ private Q_SLOTS:
                         QStringLiteral("attributes")));
         QCOMPARE(_merge(name, BASE, ours, theirs).status, 1);
         QVERIFY(read_file(_path(name)).contains("<<<<<<< HEAD\n"));
+        const ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
+        QVERIFY2(check.out.startsWith("pack one/my level.txt:6:1: error: git merge conflict marker: ")
+                     && check.out.endsWith("[conflict-marker]\n") && check.out.count('\n') == 1,
+                 check.out);
         QVERIFY(QDir(_repo()).mkdir(QStringLiteral("elsewhere")));
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")}, _path(QStringLiteral("elsewhere")));
@@ -344,9 +350,12 @@ private Q_SLOTS:
         const QByteArray noted = BASE + "# the hard one\n";
         QTest::newRow("a note on ours, clean") << noted << _with(BASE, {{3, 5, '*'}}) << 0
                                                << QByteArray("ours.txt is not a plain level (line 20, column 1:");
+        // A file git left conflicted, committed by mistake.
+        const QByteArray conflicted = BASE.left(29) + "<<<<<<< HEAD\n" + BASE.mid(29, 29) + "=======\n"
+            + _with(BASE, {{0, 1, '#'}}).mid(29, 29) + ">>>>>>> feature\n" + BASE.mid(58);
         QTest::newRow("conflict markers, conflicting")
-            << "<<<<<<< HEAD\n" + BASE << _with(BASE, {{3, 0, '*'}}) << 1
-            << QByteArray("ours.txt is not a plain level (line 1, column 13: line 1 holds 10 cells");
+            << conflicted << _with(BASE, {{3, 1, '-'}}) << 1
+            << QByteArray("ours.txt is not a plain level (line 2, column 1: git merge conflict marker");
         QTest::newRow("not UTF-8") << _with(BASE, {{3, 5, '\xff'}}) << BASE << 0
                                    << QByteArray("ours.txt is not a plain level (the file is not valid UTF-8 text)");
     }
@@ -397,13 +406,13 @@ private Q_SLOTS:
         QTest::newRow("conflict")
             << BASE << _with(BASE, {{27, 18, '|'}}) << _with(BASE, {{27, 18, '#'}}) << QStringLiteral("out.txt")
             << _with(BASE, {{27, 18, '|'}}) << 1
-            << QByteArray("out.txt:19:28: error: both sides changed (27, 18): base empty, ours ladder, theirs solid "
-                          "brick; ours kept [merge-conflict]\n");
+            << QByteArray("out.txt:19:28: error: (27, 18) was changed on both sides: empty in the base, ladder in ours, "
+                          "solid brick in theirs; the merge keeps ours [merge-conflict]\n");
         QTest::newRow("conflict to standard output")
             << BASE << _with(BASE, {{0, 1, ' '}}) << _with(BASE, {{0, 1, '#'}}) << QStringLiteral("-")
             << _with(BASE, {{0, 1, ' '}}) << 1
-            << QByteArray("ours.txt:2:1: error: both sides changed (0, 1): base brick, ours empty, theirs solid "
-                          "brick; ours kept [merge-conflict]\n");
+            << QByteArray("ours.txt:2:1: error: (0, 1) was changed on both sides: brick in the base, empty in ours, "
+                          "solid brick in theirs; the merge keeps ours [merge-conflict]\n");
     }
 
     void merge_on_its_own()

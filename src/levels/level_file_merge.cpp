@@ -1,6 +1,5 @@
 #include "level_file_merge.h"
 
-#include "cell_types.h"
 #include "command_line.h"
 #include "finding_report.h"
 #include "level_checks.h"
@@ -20,6 +19,7 @@ bool _not_only_a_level(LevelRule rule)
 {
     switch (rule) {
     case LevelRule::UNREADABLE:
+    case LevelRule::CONFLICT_MARKER:
     case LevelRule::SHAPE:
     case LevelRule::SKIPPED_CHARACTER:
     case LevelRule::TRAILING_TEXT:
@@ -82,9 +82,7 @@ bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODev
     OutputStream cells(device);
     for (const CellConflict &c : merge.cell_conflicts)
         cells << file.printable << ':' << QByteArray::number(c.y + 1) << ':' << QByteArray::number(c.x + 1)
-              << ": error: both sides changed (" << QByteArray::number(c.x) << ", " << QByteArray::number(c.y)
-              << "): base " << cell_type_name(c.base) << ", ours " << cell_type_name(c.ours) << ", theirs "
-              << cell_type_name(c.theirs) << "; ours kept [merge-conflict]\n";
+              << ": error: " << cell_conflict_message(c).toUtf8() << " [merge-conflict]\n";
     if (!cells.finish()) {
         *error = cells.error();
         return false;

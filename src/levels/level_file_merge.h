@@ -43,7 +43,7 @@ LevelArgument merged_file_name(const QString &argument);
 
 // Writes one line per conflict about `file` to `device`: first the cells,
 // in reading order,
-//   FILE:LINE:COLUMN: error: both sides changed (X, Y): base T, ours T, theirs T; ours kept [merge-conflict]
+//   FILE:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]
 // then each rule the merge broke, as check reports it. Whether every byte
 // was written; if not, *error says why.
 bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODevice &device, QString *error);

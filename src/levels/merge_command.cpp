@@ -24,7 +24,7 @@ const char *const MERGE_HELP =
     "as the editor writes it, with the line ends of OURS. Conflicts are reported\n"
     "on standard error, one per line:\n"
     "\n"
-    "  OUT:LINE:COLUMN: error: both sides changed (X, Y): ... [merge-conflict]\n"
+    "  OUT:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]\n"
     "  OUT:LINE:COLUMN: error: MESSAGE [RULE]          (a rule the merge broke)\n"
     "\n"
     "A version that is not a plain level (unreadable, misshapen, with conflict\n"
