@@ -1,6 +1,6 @@
 #include "check_command.h"
 
-#include "finding_report.h"
+#include "report_writer.h"
 #include "level_argument.h"
 #include "level_checks.h"
 #include "output_stream.h"
@@ -56,7 +56,7 @@ int run_check(const CommandCall &call)
     const ReportFormat format = options.is_set(json_option) ? ReportFormat::JSON : ReportFormat::LINES;
 
     Tally tally;
-    const std::unique_ptr<FindingReport> report = make_finding_report(format, call.out);
+    const std::unique_ptr<ReportWriter> report = make_report_writer(format, call.out);
     for (const QString &file : files) {
         ++tally.files;
         const LevelArgument level = read_level_argument(file);
@@ -69,8 +69,7 @@ int run_check(const CommandCall &call)
             add(unreadable_finding(level.error));
             continue;
         }
-        for (const LevelFinding &finding : check_level_text(*level.text))
-            add(finding);
+        check_level_text(*level.text, add);
     }
     const bool written = report->finish();
     if (!written)

@@ -4,7 +4,7 @@
 // command_table.cpp) drives dispatch, the program's help and its usage lines;
 // CommandOptions gives every command the same option parsing, `--help` and
 // usage errors; level_argument.h reads a level named on the command line;
-// finding_report.h writes findings in every report format, and
+// report_writer.h writes findings in every report format, and
 // output_stream.h checks every byte any command writes.
 //
 // Adding a command NAME:

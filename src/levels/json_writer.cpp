@@ -1,70 +1,84 @@
 #include "json_writer.h"
 
+#include <algorithm>
+
 namespace ow::levels {
 
 namespace {
 
 const char HEX_DIGITS[] = "0123456789abcdef";
+// Enough for any depth a report reaches.
+const char SPACES[] = "                                                                ";
 
-void _append_escape(QByteArray &json, char16_t unit)
+void _write_escape(OutputStream &out, char16_t unit)
 {
-    json += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        json += HEX_DIGITS[(unit >> shift) & 0xF];
+    const char escape[] = {'\\', 'u', HEX_DIGITS[(unit >> 12) & 0xF], HEX_DIGITS[(unit >> 8) & 0xF],
+                           HEX_DIGITS[(unit >> 4) & 0xF], HEX_DIGITS[unit & 0xF]};
+    out.write(escape, sizeof escape);
 }
 
-} // namespace
-
-QByteArray json_string(QStringView text)
+// `text` as a JSON string, quotes included, escaped as Qt escapes it. A
+// report is mostly plain ASCII, which goes out in runs.
+void _write_string(OutputStream &out, QStringView text)
 {
-    QByteArray json;
-    json.reserve(text.size() + 2);
-    json += '"';
+    char run[256];
+    std::size_t length = 0;
+    const auto end_run = [&] {
+        out.write(run, qsizetype(length));
+        length = 0;
+    };
+    out << '"';
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
+        if (unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '\\') {
+            run[length++] = char(unit);
+            if (length == sizeof run)
+                end_run();
+            continue;
+        }
+        end_run();
         if (unit >= 0x80) {
             const bool pair = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
             if (QChar::isSurrogate(unit) && !pair) {
                 // Not a character UTF-8 can carry; Qt writes it as an escape.
-                _append_escape(json, unit);
+                _write_escape(out, unit);
                 continue;
             }
-            json += text.mid(i, pair ? 2 : 1).toUtf8();
+            out << text.mid(i, pair ? 2 : 1).toUtf8();
             i += pair ? 1 : 0;
             continue;
         }
         switch (unit) {
         case '"':
-            json += "\\\"";
+            out << "\\\"";
             break;
         case '\\':
-            json += "\\\\";
+            out << "\\\\";
             break;
         case '\b':
-            json += "\\b";
+            out << "\\b";
             break;
         case '\f':
-            json += "\\f";
+            out << "\\f";
             break;
         case '\n':
-            json += "\\n";
+            out << "\\n";
             break;
         case '\r':
-            json += "\\r";
+            out << "\\r";
             break;
         case '\t':
-            json += "\\t";
+            out << "\\t";
             break;
         default:
-            if (unit < 0x20)
-                _append_escape(json, unit);
-            else
-                json += char(unit);
+            _write_escape(out, unit);
         }
     }
-    json += '"';
-    return json;
+    end_run();
+    out << '"';
 }
+
+} // namespace
 
 JsonWriter::JsonWriter(OutputStream &out)
     : _out(out)
@@ -79,7 +93,8 @@ void JsonWriter::_before_value()
     }
     if (_filled.empty())
         return;
-    _out << (_filled.back() ? ",\n" : "\n") << QByteArray(4 * qsizetype(_filled.size()), ' ');
+    _out << (_filled.back() ? ",\n" : "\n");
+    _indent();
     _filled.back() = true;
 }
 
@@ -93,10 +108,17 @@ void JsonWriter::_begin(char bracket)
 void JsonWriter::_end(char bracket)
 {
     _filled.pop_back();
-    _out << '\n' << QByteArray(4 * qsizetype(_filled.size()), ' ') << bracket;
+    _out << '\n';
+    _indent();
+    _out << bracket;
     // The document ends with a line end, as Qt's does.
     if (_filled.empty())
         _out << '\n';
+}
+
+void JsonWriter::_indent()
+{
+    _out.write(SPACES, std::min<qsizetype>(4 * qsizetype(_filled.size()), sizeof SPACES - 1));
 }
 
 void JsonWriter::begin_object()
@@ -122,7 +144,7 @@ void JsonWriter::end_array()
 JsonWriter &JsonWriter::key(const char *name)
 {
     _before_value();
-    _out << json_string(QString::fromUtf8(name)) << ": ";
+    _out << '"' << name << "\": ";
     _after_key = true;
     return *this;
 }
@@ -130,7 +152,7 @@ JsonWriter &JsonWriter::key(const char *name)
 void JsonWriter::value(QStringView text)
 {
     _before_value();
-    _out << json_string(text);
+    _write_string(_out, text);
 }
 
 void JsonWriter::value(QLatin1String text)
@@ -141,7 +163,7 @@ void JsonWriter::value(QLatin1String text)
 void JsonWriter::value(qint64 number)
 {
     _before_value();
-    _out << QByteArray::number(number);
+    _out << number;
 }
 
 void JsonWriter::value(std::nullptr_t)

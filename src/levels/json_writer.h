@@ -27,7 +27,8 @@ public:
     void end_object();
     void begin_array();
     void end_array();
-    // Inside an object: the name of the member whose value comes next.
+    // Inside an object: the name of the member whose value comes next, one
+    // that needs no escaping.
     JsonWriter &key(const char *name);
     void value(QStringView text);
     void value(QLatin1String text);
@@ -40,14 +41,12 @@ private:
     void _before_value();
     void _begin(char bracket);
     void _end(char bracket);
+    void _indent();
 
     OutputStream &_out;
     // For each open array or object: whether it has a member yet.
     std::vector<bool> _filled;
     bool _after_key = false;
 };
-
-// `text` as a JSON string, quotes included, escaped as Qt escapes it.
-QByteArray json_string(QStringView text);
 
 } // namespace ow::levels

@@ -1,10 +1,10 @@
 #include "level_file_merge.h"
 
 #include "command_line.h"
-#include "finding_report.h"
 #include "level_checks.h"
 #include "level_text.h"
 #include "output_stream.h"
+#include "report_writer.h"
 
 #include <vector>
 
@@ -87,7 +87,7 @@ bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODev
         *error = cells.error();
         return false;
     }
-    const std::unique_ptr<FindingReport> rules = make_finding_report(ReportFormat::LINES, device);
+    const std::unique_ptr<ReportWriter> rules = make_report_writer(ReportFormat::LINES, device);
     for (const LevelFinding &finding : merge.rule_conflicts)
         rules->add(file, finding);
     if (!rules->finish()) {

@@ -4,6 +4,9 @@
 
 #include <QFileDevice>
 
+#include <charconv>
+#include <iterator>
+
 namespace ow::levels {
 
 namespace {
@@ -17,33 +20,29 @@ constexpr qsizetype CHUNK = 64 * 1024;
 OutputStream::OutputStream(QIODevice &device)
     : _device(device)
 {
+    _held.reserve(std::size_t(CHUNK));
 }
 
-OutputStream &OutputStream::operator<<(const QByteArray &bytes)
+OutputStream &OutputStream::write(const char *data, qsizetype size)
 {
     if (_failed)
         return *this;
-    _held += bytes;
-    if (_held.size() >= CHUNK)
+    _held.append(data, std::size_t(size));
+    if (qsizetype(_held.size()) >= CHUNK)
         _write_held();
     return *this;
 }
 
-OutputStream &OutputStream::operator<<(const char *text)
+OutputStream &OutputStream::operator<<(qint64 number)
 {
-    return *this << QByteArray::fromRawData(text, qsizetype(qstrlen(text)));
-}
-
-OutputStream &OutputStream::operator<<(char ch)
-{
-    if (!_failed)
-        _held += ch;
-    return *this;
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    return write(digits, end.ptr - digits);
 }
 
 void OutputStream::_write_held()
 {
-    if (!_failed && !_held.isEmpty() && _device.write(_held) != _held.size()) {
+    if (!_failed && !_held.empty() && _device.write(_held.data(), qint64(_held.size())) != qint64(_held.size())) {
         _failed = true;
         _error = _device.errorString();
     }

@@ -9,6 +9,9 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstring>
+#include <string>
+
 namespace ow::levels {
 
 class OutputStream
@@ -18,9 +21,11 @@ public:
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
-    OutputStream &operator<<(const QByteArray &bytes);
-    OutputStream &operator<<(const char *text);
-    OutputStream &operator<<(char ch);
+    OutputStream &operator<<(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    OutputStream &operator<<(const char *text) { return write(text, qsizetype(std::strlen(text))); }
+    OutputStream &operator<<(char ch) { return write(&ch, 1); }
+    OutputStream &operator<<(qint64 number);
+    OutputStream &write(const char *data, qsizetype size);
 
     // Writes what is still held. Whether every byte so far reached the
     // device; after the first failure nothing more is written.
@@ -33,7 +38,9 @@ private:
     void _write_held();
 
     QIODevice &_device;
-    QByteArray _held;
+    // A reports' pieces are many and small (a finding makes a dozen), so
+    // they go into one buffer that keeps its room between writes.
+    std::string _held;
     QString _error;
     bool _failed = false;
 };

@@ -1,4 +1,4 @@
-#include "finding_report.h"
+#include "report_writer.h"
 
 #include "json_writer.h"
 
@@ -6,11 +6,11 @@ namespace ow::levels {
 
 namespace {
 
-class LinesReport : public FindingReport
+class LinesReport : public ReportWriter
 {
 public:
     explicit LinesReport(QIODevice &out)
-        : FindingReport(out)
+        : ReportWriter(out)
     {
     }
 
@@ -26,11 +26,11 @@ public:
 
 // The array `check --json` has always printed: the members of each object in
 // the order Qt sorts them, no number where there is none.
-class JsonReport : public FindingReport
+class JsonReport : public ReportWriter
 {
 public:
     explicit JsonReport(QIODevice &out)
-        : FindingReport(out)
+        : ReportWriter(out)
         , _json(_out)
     {
         _json.begin_array();
@@ -67,18 +67,18 @@ std::optional<ReportFormat> report_format(const QString &name)
     return std::nullopt;
 }
 
-FindingReport::FindingReport(QIODevice &out)
+ReportWriter::ReportWriter(QIODevice &out)
     : _out(out)
 {
 }
 
-bool FindingReport::finish()
+bool ReportWriter::finish()
 {
     _close();
     return _out.finish();
 }
 
-std::unique_ptr<FindingReport> make_finding_report(ReportFormat format, QIODevice &out)
+std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice &out)
 {
     switch (format) {
     case ReportFormat::LINES:

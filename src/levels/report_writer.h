@@ -23,12 +23,12 @@ enum class ReportFormat {
 // The format of that name ("lines", "json", ...), or nothing.
 std::optional<ReportFormat> report_format(const QString &name);
 
-class FindingReport
+class ReportWriter
 {
 public:
-    virtual ~FindingReport() = default;
-    FindingReport(const FindingReport &) = delete;
-    FindingReport &operator=(const FindingReport &) = delete;
+    virtual ~ReportWriter() = default;
+    ReportWriter(const ReportWriter &) = delete;
+    ReportWriter &operator=(const ReportWriter &) = delete;
 
     // One finding about `file`. The findings of one file come together.
     virtual void add(const LevelArgument &file, const LevelFinding &finding) = 0;
@@ -38,13 +38,13 @@ public:
     QString error() const { return _out.error(); }
 
 protected:
-    explicit FindingReport(QIODevice &out);
+    explicit ReportWriter(QIODevice &out);
     // What ends the document, if anything does.
     virtual void _close() {}
 
     OutputStream _out;
 };
 
-std::unique_ptr<FindingReport> make_finding_report(ReportFormat format, QIODevice &out);
+std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice &out);
 
 } // namespace ow::levels
