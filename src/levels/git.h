@@ -5,6 +5,7 @@
 // knows (the index, the config, the attributes, its line merge) to git.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 

@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <optional>
 
 namespace ow::levels {

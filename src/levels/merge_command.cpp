@@ -6,7 +6,6 @@
 #include "level_file_merge.h"
 #include "output_stream.h"
 
-#include <QFile>
 
 #include <array>
 #include <optional>
@@ -57,7 +56,7 @@ bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevi
     if (out_argument == QStringLiteral("-"))
         return write_output(out, err, bytes, "the merged level") == 0;
     QString error;
-    if (write_level_bytes(QFile::decodeName(native_file_name(out_argument)), bytes, &error))
+    if (write_level_bytes(out_argument, bytes, &error))
         return true;
     _say(err, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
     return false;

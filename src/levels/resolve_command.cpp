@@ -6,8 +6,10 @@
 #include "level_file_merge.h"
 #include "output_stream.h"
 
-#include <QFile>
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -151,7 +153,8 @@ private:
 void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents)
 {
     // The file in the work tree: where the result goes, and the name reports print.
-    const LevelArgument work_tree = read_level_argument(QFile::decodeName(file.path));
+    // Git writes paths in UTF-8 on every system.
+    const LevelArgument work_tree = read_level_argument(QString::fromUtf8(file.path));
     std::array<std::optional<Grid>, 3> grids;
     QString why_not;
     int not_a_level = -1;
