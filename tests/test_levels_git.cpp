@@ -126,21 +126,24 @@ private Q_SLOTS:
 
     void driver_merges_cell_by_cell_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("ours");
         QTest::addColumn<QByteArray>("theirs");
         QTest::addColumn<QByteArray>("merged");
         QTest::addColumn<QByteArray>("report"); // empty for a clean merge
 
         QTest::newRow("different cells of one row")
-            << _with(BASE, {{20, 5, '|'}}) << _with(BASE, {{3, 5, '*'}}) << _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})
-            << QByteArray();
+            << LEVEL << _with(BASE, {{20, 5, '|'}}) << _with(BASE, {{3, 5, '*'}})
+            << _with(BASE, {{3, 5, '*'}, {20, 5, '|'}}) << QByteArray();
+        // A name git's shell must keep whole and the tool must not take for an option.
         QTest::newRow("the same cell two ways")
-            << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}}) << _with(BASE, {{3, 5, '|'}})
-            << QByteArray("level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in ours, "
-                          "brick in theirs; the merge keeps ours [merge-conflict]\n");
+            << QStringLiteral("-7 it's.txt") << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}})
+            << _with(BASE, {{3, 5, '|'}})
+            << QByteArray("-7 it's.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in "
+                          "ours, brick in theirs; the merge keeps ours [merge-conflict]\n");
         // Each moved the bear, to different places: ours stays.
         QTest::newRow("both moved the bear")
-            << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}}) << _with(BASE, {{1, 0, ' '}, {15, 0, 'P'}})
+            << LEVEL << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}}) << _with(BASE, {{1, 0, ' '}, {15, 0, 'P'}})
             << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}})
             << QByteArray("level.txt:1:16: error: both sides moved the bear, ours to (10, 0) and theirs to (15, 0); "
                           "the merge keeps ours [bear]\n");
@@ -152,6 +155,7 @@ private Q_SLOTS:
     {
         if (!_have_git)
             QSKIP("git is not installed");
+        QFETCH(QString, name);
         QFETCH(QByteArray, ours);
         QFETCH(QByteArray, theirs);
         QFETCH(QByteArray, merged);
@@ -160,17 +164,17 @@ private Q_SLOTS:
         QVERIFY(_commit(QStringLiteral(".gitattributes"), read_file(_path(QStringLiteral(".gitattributes"))),
                         QStringLiteral("attributes")));
 
-        const ToolRun git = _merge(LEVEL, BASE, ours, theirs);
-        QCOMPARE(read_file(_path(LEVEL)), merged);
+        const ToolRun git = _merge(name, BASE, ours, theirs);
+        QCOMPARE(read_file(_path(name)), merged);
         if (report.isEmpty()) {
             QCOMPARE(git.status, 0);
             QCOMPARE(_unmerged(), QByteArray());
-            QCOMPARE(_git({QStringLiteral("show"), QStringLiteral("HEAD:") + LEVEL}).out, merged);
+            QCOMPARE(_git({QStringLiteral("show"), QStringLiteral("HEAD:") + name}).out, merged);
         } else {
             QCOMPARE(git.status, 1);
             QVERIFY2(git.err.contains(report), git.err);
-            QVERIFY(git.out.contains("CONFLICT (content): Merge conflict in level.txt"));
-            QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+            QVERIFY(git.out.contains("CONFLICT (content): Merge conflict in " + name.toUtf8()));
+            QVERIFY(_unmerged().endsWith('\t' + name.toUtf8() + '\n'));
         }
     }
 
@@ -274,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
-        QCOMPARE(resolve.out, QByteArray("level.txt: left as git left it: our side deleted it and theirs changed it\n"));
+        QCOMPARE(resolve.out,
+                 QByteArray("level.txt: left as git left it: our side deleted it and theirs changed it\n"));
         QCOMPARE(resolve.status, 1);
         QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
     }
@@ -309,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(attribute.out, QByteArray("my levels/07.txt: merge: razirava\n"));
         // The driver git runs is this very tool.
         const QByteArray driver = _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
-        QCOMPARE(driver, "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git %O %A %B %P\n");
+        QCOMPARE(driver,
+                 "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git -- %O %A %B %P\n");
     }
 
     void git_setup_reports_missing_drivers()
@@ -406,8 +412,8 @@ private Q_SLOTS:
         QTest::newRow("conflict")
             << BASE << _with(BASE, {{27, 18, '|'}}) << _with(BASE, {{27, 18, '#'}}) << QStringLiteral("out.txt")
             << _with(BASE, {{27, 18, '|'}}) << 1
-            << QByteArray("out.txt:19:28: error: (27, 18) was changed on both sides: empty in the base, ladder in ours, "
-                          "solid brick in theirs; the merge keeps ours [merge-conflict]\n");
+            << QByteArray("out.txt:19:28: error: (27, 18) was changed on both sides: empty in the base, ladder in "
+                          "ours, solid brick in theirs; the merge keeps ours [merge-conflict]\n");
         QTest::newRow("conflict to standard output")
             << BASE << _with(BASE, {{0, 1, ' '}}) << _with(BASE, {{0, 1, '#'}}) << QStringLiteral("-")
             << _with(BASE, {{0, 1, ' '}}) << 1

@@ -49,7 +49,8 @@ const char *const GIT_SETUP_HELP =
 
 // The command git runs as the textconv: the level in, one line per cell out.
 const char *const TEXTCONV_ARGUMENTS = "diff --textconv";
-const char *const MERGE_DRIVER_ARGUMENTS = "merge --git %O %A %B %P";
+// "--": a path (%P) may start with "-".
+const char *const MERGE_DRIVER_ARGUMENTS = "merge --git -- %O %A %B %P";
 const char *const MERGE_DRIVER_TITLE = "Ostrawick levels, merged cell by cell by razirava-levels";
 
 // Merge drivers git has without any config.
@@ -174,8 +175,10 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QByteA
     const QString scope = global ? QStringLiteral("--global") : QStringLiteral("--local");
     const QList<std::pair<QString, QString>> settings{
         {QStringLiteral("merge.%1.name").arg(name), QLatin1String(MERGE_DRIVER_TITLE)},
-        {QStringLiteral("merge.%1.driver").arg(name), program + QLatin1Char(' ') + QLatin1String(MERGE_DRIVER_ARGUMENTS)},
-        {QStringLiteral("diff.%1.textconv").arg(name), program + QLatin1Char(' ') + QLatin1String(TEXTCONV_ARGUMENTS)},
+        {QStringLiteral("merge.%1.driver").arg(name),
+         program + QLatin1Char(' ') + QLatin1String(MERGE_DRIVER_ARGUMENTS)},
+        {QStringLiteral("diff.%1.textconv").arg(name),
+         program + QLatin1Char(' ') + QLatin1String(TEXTCONV_ARGUMENTS)},
     };
     for (const auto &[key, value] : settings) {
         const GitRun git = run_git({QStringLiteral("config"), scope, key, value});
@@ -302,7 +305,8 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
             const QByteArray setting = QByteArray(attribute) + '.' + driver.toLower() + '.' + key;
             const QByteArray command = values.value(setting);
             const QString program = _shell_unquoted_program(QString::fromUtf8(command));
-            const QString label = QStringLiteral("%1 driver '%2'").arg(QLatin1String(attribute), QString::fromUtf8(driver));
+            const QString label =
+                QStringLiteral("%1 driver '%2'").arg(QLatin1String(attribute), QString::fromUtf8(driver));
             QString state;
             if (command.isEmpty())
                 state = QStringLiteral("not configured (%1 is not set)").arg(QString::fromUtf8(setting));

@@ -123,7 +123,8 @@ int run_merge(const CommandCall &call)
         if (grids[side])
             continue;
         _say(err, merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : versions[side].printable)
-                      + " is not a plain level (" + why_not.toUtf8() + "); merging it line by line with git merge-file");
+                      + " is not a plain level (" + why_not.toUtf8()
+                      + "); merging it line by line with git merge-file");
         return _merge_lines(versions, driver, out_argument, call.out, err);
     }
 

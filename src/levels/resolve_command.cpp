@@ -207,7 +207,8 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
     }
     const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), work_tree.argument});
     if (!add.ok()) {
-        _trouble(work_tree.printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
+        _trouble(work_tree.printable,
+                 QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
         return;
     }
     ++outcome.resolved;
