@@ -128,12 +128,12 @@ private Q_SLOTS:
 
         const QString check = QStringLiteral("check");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QByteArray("Usage: razirava-levels check [--json] [--quiet] FILE...\n   or: ")
+                              << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\n   or: ")
                               << QByteArray();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("Usage: razirava-levels check")
                             << QByteArray();
         QTest::newRow("check's help") << QStringList{check, QStringLiteral("--help")} << 0
-                                      << QByteArray("Usage: razirava-levels check [--json] [--quiet] FILE...\nReads")
+                                      << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\nReads")
                                       << QByteArray();
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QByteArray("razirava-levels " RAZIRAVA_VERSION "\n") << QByteArray();
@@ -143,10 +143,10 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--lint")} << 2 << QByteArray()
                                         << _usage_start("Unknown option 'lint'.");
         QTest::newRow("check without files") << QStringList{check, QStringLiteral("--json")} << 2 << QByteArray()
-                                             << _usage_start("no FILE to check") + "check [--json]";
+                                             << _usage_start("no FILE to check") + "check [--format";
         QTest::newRow("check's unknown option")
             << QStringList{check, QStringLiteral("--jsn"), QStringLiteral("clean")} << 2 << QByteArray()
-            << _usage_start("Unknown option 'jsn'.") + "check [--json]";
+            << _usage_start("Unknown option 'jsn'.") + "check [--format";
     }
 
     void usage()

@@ -20,12 +20,17 @@ const char *const CHECK_HELP =
     "  FILE: SEVERITY: MESSAGE [RULE]          (about the whole file)\n"
     "\n"
     "Options:\n"
-    "  --json       print one JSON array of findings instead\n"
-    "  -q, --quiet  print no summary line on standard error\n"
-    "  -h, --help   show this help\n"
+    "  --format FORMAT  how to write the findings: lines (the default, as above),\n"
+    "                   json (one JSON array), github (GitHub Actions annotations),\n"
+    "                   sarif (SARIF 2.1.0, for code scanning) or gitlab (GitLab's\n"
+    "                   Code Quality report)\n"
+    "  --json           the same as --format json\n"
+    "  -q, --quiet      print no summary line on standard error\n"
+    "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 when no finding is an error (warnings allowed), 1 when one\n"
-    "is, 2 for a usage error or a file that cannot be read.\n"
+    "is, 2 for a usage error, a file that cannot be read or a report that cannot\n"
+    "be written.\n"
     "The rules are described in razirava-levels(1).\n";
 
 struct Tally {
@@ -45,21 +50,35 @@ QString _plural(int n, const char *one, const char *many)
 int run_check(const CommandCall &call)
 {
     CommandOptions options(call, CHECK_HELP);
+    const QCommandLineOption format_option(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"),
+                                           QStringLiteral("lines"));
     const QCommandLineOption json_option(QStringLiteral("json"));
     const QCommandLineOption quiet_option(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    options.add({json_option, quiet_option});
+    options.add({format_option, json_option, quiet_option});
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();
     if (files.isEmpty())
         return options.usage_error(QStringLiteral("no FILE to check"));
-    const ReportFormat format = options.is_set(json_option) ? ReportFormat::JSON : ReportFormat::LINES;
+    // The last --format counts, as the last of any option does in most tools.
+    const QString format_name = options.value(format_option);
+    const std::optional<ReportFormat> format = report_format(format_name);
+    if (!format) {
+        QStringList known;
+        for (const ReportFormat each : REPORT_FORMATS)
+            known << QLatin1String(report_format_name(each));
+        return options.usage_error(
+            QStringLiteral("unknown format '%1' (one of %2)").arg(format_name, known.join(QStringLiteral(", "))));
+    }
+    if (options.is_set(json_option) && options.is_set(format_option) && format != ReportFormat::JSON)
+        return options.usage_error(QStringLiteral("--json and --format %1 ask for two formats").arg(format_name));
 
     Tally tally;
-    const std::unique_ptr<ReportWriter> report = make_report_writer(format, call.out);
+    const std::unique_ptr<ReportWriter> report = make_report_writer(options.is_set(json_option) ? ReportFormat::JSON : *format, call.out);
     for (const QString &file : files) {
         ++tally.files;
         const LevelArgument level = read_level_argument(file);
+        report->begin_file(level);
         const auto add = [&](const LevelFinding &finding) {
             ++(finding.severity() == Severity::ERROR ? tally.errors : tally.warnings);
             report->add(level, finding);

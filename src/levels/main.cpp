@@ -25,8 +25,8 @@ namespace {
 using namespace ow::levels;
 
 const char *const PROGRAM_INTRO =
-    "Checks Ostrawick level files as the level editor reads them, or draws them\n"
-    "as the editor shows them.\n";
+    "Checks Ostrawick level files as the level editor reads them, draws them as\n"
+    "the editor shows them, and compares them cell by cell.\n";
 
 const char *const PROGRAM_OPTIONS =
     "Options:\n"

@@ -10,17 +10,25 @@
 #include <QIODevice>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
 namespace ow::levels {
 
 enum class ReportFormat {
-    LINES, // FILE:LINE:COLUMN: SEVERITY: MESSAGE [RULE], as compilers print them
-    JSON,  // one JSON array of objects
+    LINES,  // FILE:LINE:COLUMN: SEVERITY: MESSAGE [RULE], as compilers print them
+    JSON,   // one JSON array of objects
+    GITHUB, // GitHub Actions' workflow commands (::error file=...::...)
+    SARIF,  // SARIF 2.1.0, for code scanning
+    GITLAB, // GitLab's Code Quality report
 };
+constexpr std::array<ReportFormat, 5> REPORT_FORMATS{ReportFormat::LINES, ReportFormat::JSON, ReportFormat::GITHUB,
+                                                     ReportFormat::SARIF, ReportFormat::GITLAB};
 
-// The format of that name ("lines", "json", ...), or nothing.
+// As the command line names it: "lines", "json", ...
+const char *report_format_name(ReportFormat format);
+// The format of that name, or nothing.
 std::optional<ReportFormat> report_format(const QString &name);
 
 class ReportWriter
@@ -30,7 +38,9 @@ public:
     ReportWriter(const ReportWriter &) = delete;
     ReportWriter &operator=(const ReportWriter &) = delete;
 
-    // One finding about `file`. The findings of one file come together.
+    // Called before the findings of each file, in the order the files were given.
+    virtual void begin_file(const LevelArgument &file) { Q_UNUSED(file); }
+    // One finding about the file begun last.
     virtual void add(const LevelArgument &file, const LevelFinding &finding) = 0;
     // Ends the report. Whether every byte of it was written; if not,
     // error() says why.
