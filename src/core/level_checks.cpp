@@ -216,33 +216,29 @@ void _check_single(const Grid &grid, const TextLayout &layout, CellType type, Le
 
 void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
 {
-    bool any_candy = false;
-    const Reachability fill = reachable_cells(grid);
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        for (int x = 0; x < GRID_WIDTH; ++x) {
-            if (grid[x][y] != CellType::CANDY)
-                continue;
-            any_candy = true;
-            if (fill.reach[x][y])
-                continue;
-            const QString candy = _cell(x, y);
-            QString message;
-            if (fill.bears == 1)
-                message = QStringLiteral("the bear cannot reach the candy at %1").arg(candy);
-            else if (fill.bears == 0)
-                message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
-                                         "when there is no bear")
-                              .arg(candy, _cell(fill.start_x, fill.start_y));
-            else
-                message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
-                                         "%3 bears that Verify Level starts from")
-                              .arg(candy, _cell(fill.start_x, fill.start_y))
-                              .arg(fill.bears);
-            findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
-        }
-    if (!any_candy)
+    const CandyReach candy = candy_reach(grid);
+    if (!candy.any_candy) {
         findings.push_back(
             _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
+        return;
+    }
+    const Reachability &fill = candy.fill;
+    for (const auto &[x, y] : candy.unreachable) {
+        const QString place = _cell(x, y);
+        QString message;
+        if (fill.bears == 1)
+            message = QStringLiteral("the bear cannot reach the candy at %1").arg(place);
+        else if (fill.bears == 0)
+            message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
+                                     "when there is no bear")
+                          .arg(place, _cell(fill.start_x, fill.start_y));
+        else
+            message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
+                                     "%3 bears that Verify Level starts from")
+                          .arg(place, _cell(fill.start_x, fill.start_y))
+                          .arg(fill.bears);
+        findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
+    }
 }
 
 // The editor's limits, at the first object past each in the reader's order.

@@ -2,8 +2,9 @@
 // The rules a level should keep beyond what the editor's reader accepts: the
 // shape of the text, characters the reader skips or ignores, exactly one bear
 // and one door, candy the bear can reach, the editing limits and the width of
-// moving platforms. The reader takes any text, so these are what tells a
-// hand-edited or generated level that loads wrongly from one that loads right.
+// moving platforms; and a conflict git left in the file. The reader takes any
+// text, so these are what tells a hand-edited or generated level that loads
+// wrongly from one that loads right.
 // Pure functions over the text, so a command-line tool (and one day the
 // editor) can report them.
 
@@ -92,10 +93,6 @@ bool reported_before(const LevelFinding &a, const LevelFinding &b);
 
 using FindingReport = std::function<void(const LevelFinding &finding)>;
 
-// A text in which git left a conflict (see conflict_marker_line()) has only
-// the one finding, at its first marker: read as a level it is garbled, and
-// what its findings would say about that is no help.
-//
 // Every finding about a level file's text as read_level_file() gives it
 // (decoded, its byte-order mark dropped, CR LF and lone CR made LF, none of
 // which moves a character to another line or column), each handed to
@@ -105,6 +102,9 @@ using FindingReport = std::function<void(const LevelFinding &finding)>;
 // besides the text, the check holds only the findings about cells, a few per
 // cell at the most. A report writer calls it as
 //     check_level_text(text, [&](const LevelFinding &finding) { write(finding); });
+// A text in which git left a conflict (see conflict_marker_line()) has only
+// the one conflict-marker finding, at its first marker: read as a level it is
+// garbled, and what the other rules would say about that is no help.
 void check_level_text(QStringView text, const FindingReport &report);
 // The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);

@@ -17,7 +17,8 @@
 
 namespace ow {
 
-// A cell both sides changed, differently.
+// A cell both sides changed, differently. In the merged file as the editor
+// writes it, the cell (x, y) is at line y + 1, column x + 1.
 struct CellConflict {
     int x = 0;
     int y = 0;
