@@ -178,6 +178,25 @@ private Q_SLOTS:
         }
     }
 
+    // A version with a note is no plain level: the driver hands the file to
+    // git's line merge, which keeps the note and marks the rows both changed.
+    void driver_falls_back_to_line_merge()
+    {
+        if (!_have_git)
+            QSKIP("git is not installed");
+        QVERIFY(_set_up());
+        const QByteArray noted = _with(BASE, {{3, 5, '|'}}) + "# the hard one\n";
+        const ToolRun git = _merge(LEVEL, BASE, noted, _with(BASE, {{3, 5, '*'}}));
+        QCOMPARE(git.status, 1);
+        QVERIFY2(git.err.contains("razirava-levels: merge: level.txt: OURS is not a plain level (line 20, column 1: "),
+                 git.err);
+        const QByteArray merged = read_file(_path(LEVEL));
+        QVERIFY2(merged.contains("\n<<<<<<< ours\n   |  ") && merged.contains("\n=======\n   *  ")
+                     && merged.contains("\n>>>>>>> theirs\n") && merged.endsWith("\n# the hard one\n"),
+                 merged);
+        QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+    }
+
     void resolve_finishes_a_line_merge_data()
     {
         QTest::addColumn<QByteArray>("ours");
