@@ -122,7 +122,10 @@ QList<QByteArray> _attribute_words(QByteArray line)
     line = line.trimmed();
     if (line.isEmpty() || line.startsWith('#'))
         return {};
-    qsizetype pattern_end = line.indexOf(' ');
+    qsizetype pattern_end = -1;
+    for (qsizetype i = 0; i < line.size() && pattern_end < 0; ++i)
+        if (line[i] == ' ' || line[i] == '\t')
+            pattern_end = i;
     if (line.startsWith('"')) {
         pattern_end = 1;
         while (pattern_end < line.size() && line[pattern_end] != '"')
