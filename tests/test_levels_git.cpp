@@ -271,7 +271,9 @@ private Q_SLOTS:
         ToolRun resolve = _tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.status, 0);
         QCOMPARE(resolve.out, QByteArray());
-        QCOMPARE(resolve.err, QByteArray("razirava-levels: resolve: no conflicted level file\n"));
+        QCOMPARE(resolve.err, QByteArray("razirava-levels: resolve: no conflicted level file\n"
+                                         "razirava-levels: resolve: 1 conflicted file is no level; left as git left "
+                                         "it\n"));
 
         resolve = _tool({QStringLiteral("resolve"), QStringLiteral("notes.md"), LEVEL});
         QCOMPARE(resolve.status, 2);

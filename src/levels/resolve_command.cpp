@@ -70,8 +70,10 @@ std::vector<Conflicted> _parse_unmerged(const QByteArray &output)
     return files;
 }
 
-// The content of every blob named, by one `git cat-file --batch`, whose
-// answer is "SHA TYPE SIZE\nCONTENT\n" per blob ("SHA missing\n" for none).
+// The content of every blob named that is small enough to be a level: one
+// `git cat-file --batch-check` tells the sizes ("SHA TYPE SIZE\n" per blob),
+// one `git cat-file --batch` gives those blobs ("SHA TYPE SIZE\nCONTENT\n";
+// "SHA missing\n" for none), so that a conflicted video is never read.
 bool _read_blobs(const std::vector<Conflicted> &files, QHash<QByteArray, QByteArray> &contents, QString *error)
 {
     QByteArray request;
@@ -79,6 +81,19 @@ bool _read_blobs(const std::vector<Conflicted> &files, QHash<QByteArray, QByteAr
         for (const QByteArray &blob : file.blobs)
             if (!blob.isEmpty())
                 request += blob + '\n';
+    if (request.isEmpty())
+        return true;
+    const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request);
+    if (!sizes.ok()) {
+        *error = git_failure(sizes);
+        return false;
+    }
+    request.clear();
+    for (const QByteArray &line : sizes.out.split('\n')) {
+        const QList<QByteArray> header = line.split(' ');
+        if (header.size() == 3 && header[2].toLongLong() <= MAX_LEVEL_FILE_SIZE)
+            request += header[0] + '\n';
+    }
     if (request.isEmpty())
         return true;
     const GitRun git = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, request);
@@ -152,16 +167,21 @@ private:
 
 void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents)
 {
-    // The file in the work tree: where the result goes, and the name reports print.
     // Git writes paths in UTF-8 on every system.
-    const LevelArgument work_tree = read_level_argument(QString::fromUtf8(file.path));
+    const QString path = QString::fromUtf8(file.path);
+    const QByteArray printable = printable_file_name(path);
     std::array<std::optional<Grid>, 3> grids;
     QString why_not;
     int not_a_level = -1;
     for (int side = 0; side < 3; ++side) {
         if (file.blobs[side].isEmpty())
             continue;
-        const std::optional<QString> text = decode_level_bytes(contents.value(file.blobs[side]), &why_not);
+        const auto blob = contents.constFind(file.blobs[side]);
+        const std::optional<QString> text = blob == contents.cend()
+            ? std::nullopt
+            : decode_level_bytes(*blob, &why_not);
+        if (blob == contents.cend())
+            why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
         if (text)
             grids[side] = clean_level_grid(*text, &why_not);
         if (!grids[side] && not_a_level < 0)
@@ -173,24 +193,26 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
             return;
         }
         static const char *const SIDES[] = {"the base version", "our version", "their version"};
-        _leave(work_tree.printable, !file.regular ? QStringLiteral("not a file on every side")
-                                                  : QLatin1String(SIDES[not_a_level])
-                                        + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')'));
+        _leave(printable, !file.regular ? QStringLiteral("not a file on every side")
+                                        : QLatin1String(SIDES[not_a_level]) + QStringLiteral(" is not a plain level (")
+                              + why_not + QLatin1Char(')'));
         return;
     }
     if (!grids[0] || !grids[1] || !grids[2]) {
-        _leave(work_tree.printable, _missing_side(file));
+        _leave(printable, _missing_side(file));
         return;
     }
 
-    // The line ends git gave the file in the work tree (where a checkout
-    // turns LF into CR LF, the versions in the index have LF); ours where the
-    // work tree has no such file.
-    const QByteArray line_end = line_end_of(work_tree.text ? work_tree.bytes : contents.value(file.blobs[1]));
+    // The file in the work tree, where the result goes: the line ends git
+    // gave it there (where a checkout turns LF into CR LF, the versions in
+    // the index have LF); ours where the work tree has no such file.
+    const LevelArgument work_tree = read_level_argument(path);
+    const QByteArray line_end =
+        line_end_of(!work_tree.bytes.isEmpty() ? work_tree.bytes : contents.value(file.blobs[1]));
     const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
     QString error;
     if (!write_level_bytes(work_tree.argument, merge.text, &error)) {
-        _trouble(work_tree.printable, QStringLiteral("could not be written: ") + error);
+        _trouble(printable, QStringLiteral("could not be written: ") + error);
         return;
     }
     if (!merge.merge.clean()) {
@@ -199,7 +221,7 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
             report_unwritten(_err, "the report", error);
             outcome.trouble = true;
         }
-        _say(work_tree.printable,
+        _say(printable,
              QStringLiteral("merged cell by cell with %1 %2 (ours kept there); not staged: fix it, then git add it")
                  .arg(merge.conflicts())
                  .arg(merge.conflicts() == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
@@ -207,12 +229,12 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
     }
     const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), work_tree.argument});
     if (!add.ok()) {
-        _trouble(work_tree.printable,
+        _trouble(printable,
                  QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
         return;
     }
     ++outcome.resolved;
-    _say(work_tree.printable, QStringLiteral("merged cell by cell and staged"));
+    _say(printable, QStringLiteral("merged cell by cell and staged"));
 }
 
 } // namespace
@@ -262,6 +284,10 @@ int run_resolve(const CommandCall &call)
     const Outcome &outcome = resolver.outcome;
     if (paths.isEmpty() && outcome.resolved + outcome.conflicted + outcome.left == 0 && !outcome.trouble)
         err.write(QByteArray(PROGRAM_NAME) + ": resolve: no conflicted level file\n");
+    if (outcome.skipped > 0)
+        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + QByteArray::number(outcome.skipped)
+                  + (outcome.skipped == 1 ? " conflicted file is no level; left as git left it\n"
+                                          : " conflicted files are no levels; left as git left them\n"));
     if (trouble || outcome.trouble)
         return 2;
     return outcome.conflicted + outcome.left > 0 ? 1 : 0;
