@@ -35,8 +35,9 @@ const char *const MERGE_HELP =
     "               %B, PATH its %P; the result replaces OURS and reports name PATH\n"
     "  -h, --help   show this help\n"
     "\n"
-    "Exit status: 0 for a clean merge, 1 for a conflict, 2 for a usage error or\n"
-    "a file that cannot be read or written.\n"
+    "Exit status: 0 for a clean merge, 1 for a conflict (never more, which git\n"
+    "would take for a crash), 2 for a usage error, trouble running git for the\n"
+    "line merge, or a result that cannot be written.\n"
     "'razirava-levels git-setup' makes git use this command for level files.\n";
 
 // git merge-file returns the number of conflicts (at most 127), or a
