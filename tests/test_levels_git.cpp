@@ -72,16 +72,19 @@ private:
         return write_file(path, content) && _git({QStringLiteral("add"), QStringLiteral("--"), name}).status == 0
             && _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
     }
+    bool _switch(const QString &branch, bool create = false)
+    {
+        QStringList checkout{QStringLiteral("checkout"), QStringLiteral("-q")};
+        if (create)
+            checkout << QStringLiteral("-b");
+        return _git(checkout << branch).status == 0;
+    }
     // Commits `base` of `name` on main, `theirs` on branch "theirs" and `ours`
     // on main again, then merges "theirs" into main; git's run.
     ToolRun _merge(const QString &name, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs)
     {
-        if (!_commit(name, base, QStringLiteral("base"))
-            || _git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("theirs")})
-                   .status
-                != 0
-            || !_commit(name, theirs, QStringLiteral("theirs"))
-            || _git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")}).status != 0
+        if (!_commit(name, base, QStringLiteral("base")) || !_switch(QStringLiteral("theirs"), true)
+            || !_commit(name, theirs, QStringLiteral("theirs")) || !_switch(QStringLiteral("main"))
             || !_commit(name, ours, QStringLiteral("ours")))
             return {};
         return _git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("theirs")});
@@ -260,11 +263,9 @@ private Q_SLOTS:
         if (!_have_git)
             QSKIP("git is not installed");
         QVERIFY(_commit(QStringLiteral("notes.md"), "a\n", QStringLiteral("notes")));
-        QVERIFY(_git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("side")})
-                    .status
-                == 0);
+        QVERIFY(_switch(QStringLiteral("side"), true));
         QVERIFY(_commit(QStringLiteral("notes.md"), "b\n", QStringLiteral("b")));
-        QVERIFY(_git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")}).status == 0);
+        QVERIFY(_switch(QStringLiteral("main")));
         QVERIFY(_commit(QStringLiteral("notes.md"), "c\n", QStringLiteral("c")));
         QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
 
@@ -287,11 +288,9 @@ private Q_SLOTS:
         if (!_have_git)
             QSKIP("git is not installed");
         QVERIFY(_commit(LEVEL, BASE, QStringLiteral("base")));
-        QVERIFY(_git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("side")})
-                    .status
-                == 0);
+        QVERIFY(_switch(QStringLiteral("side"), true));
         QVERIFY(_commit(LEVEL, _with(BASE, {{3, 5, '*'}}), QStringLiteral("changed")));
-        QVERIFY(_git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")}).status == 0);
+        QVERIFY(_switch(QStringLiteral("main")));
         QVERIFY(_git({QStringLiteral("rm"), QStringLiteral("-q"), LEVEL}).status == 0);
         QVERIFY(_git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("gone")})
                     .status
