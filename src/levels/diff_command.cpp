@@ -7,9 +7,11 @@
 #include "output_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -93,21 +95,26 @@ int _textconv(const CommandCall &call, const QString &argument)
             for (int x = 0; x < GRID_WIDTH; ++x)
                 out << '(' << qint64(x) << ", " << qint64(y) << ") " << cell_type_name(grid[x][y]) << '\n';
     } else {
+        // Only a regular file, opened without blocking: a FIFO or a device
+        // could keep git waiting for ever.
         QFile file;
 #ifdef Q_OS_WIN
         file.setFileName(level.native);
-        const bool opened = file.open(QIODevice::ReadOnly);
+        const bool opened = QFileInfo(level.native).isFile() && file.open(QIODevice::ReadOnly);
 #else
         // By its bytes: a name that is not UTF-8 has no QString that finds it.
-        const int fd = ::open(level.native.constData(), O_RDONLY | O_CLOEXEC);
-        const bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        const int fd = ::open(level.native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        const bool opened = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+            && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
         if (fd >= 0 && !opened)
             ::close(fd);
 #endif
         if (!opened)
             return _print_unreadable(call.err, level);
-        while (!file.atEnd() && !out.failed())
-            out << file.read(64 * 1024);
+        for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed();
+             piece = file.read(64 * 1024))
+            out << piece;
     }
     if (out.finish())
         return 0;
