@@ -36,7 +36,7 @@ const char *const DIFF_HELP =
     "                   in .gitattributes, git diff, git log -p and git show list a\n"
     "                   changed cell as '-(X, Y) OLD-TYPE' and '+(X, Y) NEW-TYPE',\n"
     "                   and --word-diff as one line; a file that is not a readable\n"
-    "                   level is printed as it is\n"
+    "                   level, or one git left conflicted, is printed as it is\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 when the levels are the same, 1 when they differ, 2 for a\n"
@@ -89,7 +89,8 @@ int _textconv(const CommandCall &call, const QString &argument)
 {
     const LevelArgument level = read_level_argument(argument);
     OutputStream out(call.out);
-    if (level.text) {
+    // A file git left conflicted reads as a garbled level; its markers say more.
+    if (level.text && conflict_marker_line(*level.text) == 0) {
         const Grid grid = decode_grid(QStringView(*level.text));
         for (int y = 0; y < GRID_HEIGHT; ++y)
             for (int x = 0; x < GRID_WIDTH; ++x)
@@ -152,6 +153,16 @@ int run_diff(const CommandCall &call)
                 status = _print_unreadable(call.err, *level);
         return status;
     }
+    // A conflicted file reads as a garbled level: every cell would differ.
+    int status = 0;
+    for (const LevelArgument *level : {&old_level, &new_level})
+        if (const int line = conflict_marker_line(*level->text); line > 0) {
+            call.err.write(QByteArray(PROGRAM_NAME) + ": " + level->printable + ':' + QByteArray::number(line)
+                           + ": git left a merge conflict in it; finish the merge first\n");
+            status = 2;
+        }
+    if (status != 0)
+        return status;
     const Grid old_grid = decode_grid(QStringView(*old_level.text));
     const Grid new_grid = decode_grid(QStringView(*new_level.text));
     const CellPositions positions = cell_positions(*new_level.text);
