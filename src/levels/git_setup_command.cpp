@@ -325,9 +325,15 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     }
     if (missing.isEmpty())
         return 0;
-    _fail(err, QStringLiteral("not configured: %1; 'razirava-levels git-setup PATTERN...' with the patterns in "
-                              ".gitattributes configures them")
-                   .arg(missing.join(QStringLiteral(", "))));
+    // Another tool's driver is that tool's to set up.
+    const QString ours = QStringLiteral("'%1'").arg(QLatin1String(GIT_DRIVER_NAME));
+    const bool ours_missing = std::any_of(missing.cbegin(), missing.cend(),
+                                          [&](const QString &label) { return label.endsWith(ours); });
+    _fail(err, QStringLiteral("not configured: ") + missing.join(QStringLiteral(", "))
+                   + (ours_missing ? QStringLiteral("; 'razirava-levels git-setup PATTERN...' with the patterns in "
+                                                    ".gitattributes configures the %1 ones")
+                                         .arg(ours)
+                                   : QString()));
     return 1;
 }
 
