@@ -362,6 +362,16 @@ private Q_SLOTS:
                  run.out);
         QVERIFY2(run.err.contains("not configured: merge driver 'razirava';"), run.err);
         QVERIFY(!run.err.contains("diff driver"));
+
+        // Another tool's driver, named and not configured, is missing too;
+        // setting it up is that tool's business.
+        QVERIFY(_set_up());
+        const QString attributes = _path(QStringLiteral(".gitattributes"));
+        QVERIFY(write_file(attributes, read_file(attributes) + "*.bin merge=other\n"));
+        run = _tool(report);
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.contains("merge driver 'other': not configured (merge.other.driver is not set)\n"));
+        QCOMPARE(run.err, QByteArray("razirava-levels: git-setup: not configured: merge driver 'other'\n"));
     }
 
     // Versions that are not plain levels are merged by git's line merge,
