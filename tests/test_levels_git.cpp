@@ -338,6 +338,20 @@ private Q_SLOTS:
                  "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git -- %O %A %B %P\n");
     }
 
+    // --global: the drivers in the user's own config, the attributes in the repository all the same.
+    void git_setup_global()
+    {
+        if (!_have_git)
+            QSKIP("git is not installed");
+        const ToolRun run = _tool({QStringLiteral("git-setup"), QStringLiteral("--global"), QStringLiteral("*.txt")});
+        QCOMPARE(run.status, 0);
+        QVERIFY(read_file(_home->filePath(QStringLiteral(".gitconfig"))).contains("[merge \"razirava\"]"));
+        QVERIFY(!read_file(_path(QStringLiteral(".git/config"))).contains("razirava"));
+        QCOMPARE(read_file(_path(QStringLiteral(".gitattributes"))),
+                 QByteArray("*.txt merge=razirava diff=razirava\n"));
+        QCOMPARE(_tool({QStringLiteral("git-setup")}).status, 0);
+    }
+
     void git_setup_reports_missing_drivers()
     {
         if (!_have_git)
