@@ -6,7 +6,9 @@
 // - the level checks (on valid UTF-8, as the reader hands it over) put every
 //   finding about a cell at a character of the file that spells that cell,
 //   list findings by place, and report an unreachable candy exactly when
-//   Verify Level does, its own among them.
+//   Verify Level does, its own among them; cell_positions() puts each cell
+//   where the findings do;
+// - a text in which git left a conflict has the one conflict-marker finding.
 
 #include "fuzz_check.h"
 #include "level_checks.h"
@@ -54,6 +56,13 @@ void _check_findings(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const Grid grid = decode_grid(QStringView(text));
     const std::vector<LevelFinding> findings = check_level_text(text);
+    if (const int marker = conflict_marker_line(text)) {
+        require(findings.size() == 1 && findings[0].rule == LevelRule::CONFLICT_MARKER && findings[0].line == marker
+                    && findings[0].column == 1,
+                "a conflict git left is not the one finding");
+        return;
+    }
+    const CellPositions positions = cell_positions(text);
     bool any_unreachable = false;
     for (std::size_t k = 0; k < findings.size(); ++k) {
         const LevelFinding &f = findings[k];
@@ -62,8 +71,11 @@ void _check_findings(QString text)
         if (k > 0)
             require(std::make_pair(findings[k - 1].line, findings[k - 1].column) <= std::make_pair(f.line, f.column),
                     "findings out of order");
+        require(f.rule != LevelRule::CONFLICT_MARKER, "a conflict marker where git left no conflict");
         if (f.has_cell()) {
             require(f.x < GRID_WIDTH && f.y < GRID_HEIGHT, "a cell outside the grid");
+            const TextPosition at = positions.of(f.x, f.y);
+            require(at.line == f.line && at.column == f.column, "a finding and cell_positions() disagree");
             require(_character_at(text, f.line, f.column) == char32_t(get_cell_char(grid[f.x][f.y])),
                     "a finding about a cell points at another character");
         } else if (f.has_position()) {

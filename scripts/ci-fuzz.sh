@@ -21,8 +21,9 @@ cmake -S fuzz -B "$build_dir" "${generator[@]}" "-DCMAKE_CXX_FLAGS=$cxx_flags" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX:-clang++}
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
 
-# name and longest input: request heads must reach past the 8 KiB line limit.
-for entry in http_request:20000 level_text:4096; do
+# name and longest input: request heads must reach past the 8 KiB line limit;
+# a merge's input is three sets of edits, a few bytes each.
+for entry in http_request:20000 level_text:4096 level_merge:1024; do
     name=${entry%%:*}
     max_len=${entry##*:}
     corpus="$build_dir/corpus/$name"

@@ -17,9 +17,10 @@ run_packages=(
 # client) for the native Wayland run; clang for ThreadSanitizer and libFuzzer, with
 # llvm-symbolizer (in llvm-14), without which the sanitizers cannot name the
 # functions their suppression files list; what cpack needs for the Debian
-# package and the distribution's checkers for it.
+# package and the distribution's checkers for it; git, which the level merge
+# commands' tests run in repositories of their own.
 test_packages=(
-    xvfb xauth xdotool curl weston
+    xvfb xauth xdotool curl weston git
     clang libclang-rt-14-dev llvm-14
     dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -151,6 +151,23 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:9 warning skipped-character"),
                            QStringLiteral("1:10 error bear (8, 0)")};
 
+        // conflict-marker: the one finding, in place of what the garbled level would give
+        const QList<QByteArray> lines = _lines();
+        const QByteArray conflict = _joined(lines.mid(0, 2) + QList<QByteArray>{"<<<<<<< HEAD", lines[2], "=======",
+                                                                                 "  ^^^^^", ">>>>>>> feature"}
+                                            + lines.mid(3));
+        QTest::newRow("git's conflict") << conflict << QStringList{QStringLiteral("3:1 error conflict-marker")};
+        QTest::newRow("git's conflict on line 1, CR LF, byte-order mark")
+            << "\xEF\xBB\xBF" + QByteArray("<<<<<<< ours\n=======\n>>>>>>> theirs\n" + _level()).replace("\n", "\r\n")
+            << QStringList{QStringLiteral("1:1 error conflict-marker")};
+        // Rows of bricks moving left, ladders and bricks moving right read
+        // like markers and are level rows all the same.
+        QTest::newRow("rows that start like markers")
+            << _level({TOP, FLOOR, QStringLiteral("<<<<<<< ") + QString(20, QLatin1Char('|')),
+                       QStringLiteral("||||||| "), QStringLiteral(">>>>>>> ")})
+            << QStringList{QStringLiteral("3:1 error platform-width (0, 2)"),
+                           QStringLiteral("5:1 error platform-width (0, 4)")};
+
         // trailing-text
         QTest::newRow("a 20th line") << _level() + "x y\n" << QStringList{QStringLiteral("20:1 warning trailing-text")};
         QTest::newRow("only line ends after the last cell") << _level() + "\n\r\n\n" << QStringList{};
@@ -243,6 +260,57 @@ private Q_SLOTS:
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
+    }
+
+    // Git's conflicts in its styles, and what only looks like one.
+    void conflict_marker_line_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("expected");
+
+        const QString row = QString(GRID_WIDTH, QLatin1Char('*'));
+        const QString ours = QStringLiteral("<<<<<<< HEAD");
+        const QString separator = QStringLiteral("=======");
+        const QString theirs = QStringLiteral(">>>>>>> feature");
+        QTest::newRow("merge style") << QStringList{row, row, ours, row, separator, row, theirs, row} << 3;
+        QTest::newRow("diff3 style") << QStringList{row, ours, row, QStringLiteral("||||||| base"), row, separator,
+                                                    row, theirs}
+                                     << 2;
+        QTest::newRow("markers without labels")
+            << QStringList{row, QStringLiteral("<<<<<<<"), row, separator, QStringLiteral(">>>>>>>")} << 2;
+        QTest::newRow("the last marker without a line end") << QStringList{ours, separator, theirs} << 1;
+        QTest::newRow("the first of two conflicts")
+            << QStringList{ours, separator, theirs, row, ours, separator, theirs} << 1;
+        QTest::newRow("a separator before the conflict") << QStringList{separator, row, ours, separator, theirs} << 3;
+        QTest::newRow("no separator") << QStringList{ours, row, theirs} << 0;
+        QTest::newRow("no end") << QStringList{ours, row, separator, row} << 0;
+        QTest::newRow("in the wrong order") << QStringList{theirs, separator, ours} << 0;
+        QTest::newRow("eight '='") << QStringList{ours, QStringLiteral("========"), theirs} << 0;
+        QTest::newRow("'=======' and more") << QStringList{ours, QStringLiteral("======= x"), theirs} << 0;
+        QTest::newRow("eight '<'") << QStringList{QStringLiteral("<<<<<<<< HEAD"), separator, theirs} << 0;
+        QTest::newRow("a row of 28 bricks moving left")
+            << QStringList{QString(GRID_WIDTH, QLatin1Char('<')), separator, theirs} << 0;
+        QTest::newRow("seven '<' then another cell")
+            << QStringList{QStringLiteral("<<<<<<<*"), separator, theirs} << 0;
+        QTest::newRow("not at the start of the line") << QStringList{QStringLiteral(" ") + ours, separator, theirs}
+                                                      << 0;
+    }
+
+    void conflict_marker_line()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, expected);
+        QCOMPARE(ow::conflict_marker_line(lines.join(QLatin1Char('\n'))), expected);
+        if (expected > 0)
+            QCOMPARE(ow::conflict_marker_line(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), expected);
+    }
+
+    void conflict_marker_message()
+    {
+        const std::vector<LevelFinding> findings = check_level_text(QStringLiteral("<<<<<<< HEAD\n=======\n>>>>>>> b\n"));
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].message, QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                                     "'razirava-levels resolve' to finish it"));
     }
 
     // The character itself where it shows, its number always, and never a

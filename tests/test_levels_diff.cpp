@@ -58,6 +58,10 @@ private Q_SLOTS:
         // NEW with two skipped characters before it: its cells stand two
         // columns further right on the first line.
         QVERIFY(write_file(_dir.filePath(QStringLiteral("noted")), "VV" + NEW));
+        // What git leaves when two branches change the same row.
+        QVERIFY(write_file(_dir.filePath(QStringLiteral("conflicted")),
+                           "<<<<<<< HEAD\n" + OLD.left(29) + "=======\n" + NEW.left(29) + ">>>>>>> theirs\n"
+                               + OLD.mid(29)));
     }
 
     void compares_data()
@@ -86,6 +90,9 @@ private Q_SLOTS:
         QTest::newRow("both unreadable, both named")
             << QStringList{QStringLiteral("not utf-8"), QStringLiteral("missing")} << 2 << QByteArray()
             << QByteArray("razirava-levels: not utf-8: ");
+        QTest::newRow("left conflicted by git")
+            << QStringList{old_file, QStringLiteral("conflicted")} << 2 << QByteArray()
+            << QByteArray("razirava-levels: conflicted:1: git left a merge conflict in it; finish the merge first\n");
         QTest::newRow("one file") << QStringList{old_file} << 2 << QByteArray()
                                   << QByteArray("razirava-levels: diff needs two files, OLD and NEW\nUsage: ");
         QTest::newRow("three files") << QStringList{old_file, old_file, old_file} << 2 << QByteArray()
@@ -153,11 +160,12 @@ private Q_SLOTS:
         QCOMPARE(lines[28 + 3], QByteArray("(3, 1) ladder"));
         QCOMPARE(lines[28 * 19 - 1], QByteArray("(27, 18) empty"));
 
-        const ToolRun raw = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"),
-                                             QStringLiteral("not utf-8")},
-                                            _dir.path());
-        QCOMPARE(raw.status, 0);
-        QCOMPARE(raw.out, read_file(_dir.filePath(QStringLiteral("not utf-8"))));
+        for (const QString &name : {QStringLiteral("not utf-8"), QStringLiteral("conflicted")}) {
+            const ToolRun raw = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"), name},
+                                                _dir.path());
+            QCOMPARE(raw.status, 0);
+            QCOMPARE(raw.out, read_file(_dir.filePath(name)));
+        }
         const ToolRun missing = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"),
                                                  QStringLiteral("missing")},
                                                 _dir.path());

@@ -216,33 +216,29 @@ void _check_single(const Grid &grid, const TextLayout &layout, CellType type, Le
 
 void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
 {
-    bool any_candy = false;
-    const Reachability fill = reachable_cells(grid);
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        for (int x = 0; x < GRID_WIDTH; ++x) {
-            if (grid[x][y] != CellType::CANDY)
-                continue;
-            any_candy = true;
-            if (fill.reach[x][y])
-                continue;
-            const QString candy = _cell(x, y);
-            QString message;
-            if (fill.bears == 1)
-                message = QStringLiteral("the bear cannot reach the candy at %1").arg(candy);
-            else if (fill.bears == 0)
-                message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
-                                         "when there is no bear")
-                              .arg(candy, _cell(fill.start_x, fill.start_y));
-            else
-                message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
-                                         "%3 bears that Verify Level starts from")
-                              .arg(candy, _cell(fill.start_x, fill.start_y))
-                              .arg(fill.bears);
-            findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
-        }
-    if (!any_candy)
+    const CandyReach candy = candy_reach(grid);
+    if (!candy.any_candy) {
         findings.push_back(
             _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
+        return;
+    }
+    const Reachability &fill = candy.fill;
+    for (const auto &[x, y] : candy.unreachable) {
+        const QString place = _cell(x, y);
+        QString message;
+        if (fill.bears == 1)
+            message = QStringLiteral("the bear cannot reach the candy at %1").arg(place);
+        else if (fill.bears == 0)
+            message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
+                                     "when there is no bear")
+                          .arg(place, _cell(fill.start_x, fill.start_y));
+        else
+            message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
+                                     "%3 bears that Verify Level starts from")
+                          .arg(place, _cell(fill.start_x, fill.start_y))
+                          .arg(fill.bears);
+        findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
+    }
 }
 
 // The editor's limits, at the first object past each in the reader's order.
@@ -323,6 +319,27 @@ void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<Le
     }
 }
 
+// The marker character when the line is one of the conflict markers that
+// every conflict of git's has: seven '<' or '>' then a space or the line's
+// end, or exactly "=======". (The "|||||||" before the base's lines comes
+// only in diff3 style, and between the others.)
+QChar _conflict_marker(QStringView line)
+{
+    constexpr qsizetype MARKER_SIZE = 7;
+    if (line.size() < MARKER_SIZE)
+        return {};
+    const QChar marker = line[0];
+    if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
+        return {};
+    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
+        if (line[k] != marker)
+            return {};
+    const bool ends = line.size() == MARKER_SIZE;
+    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
+        return marker;
+    return {};
+}
+
 } // namespace
 
 const char *rule_name(LevelRule rule)
@@ -330,6 +347,8 @@ const char *rule_name(LevelRule rule)
     switch (rule) {
     case LevelRule::UNREADABLE:
         return "unreadable";
+    case LevelRule::CONFLICT_MARKER:
+        return "conflict-marker";
     case LevelRule::SHAPE:
         return "shape";
     case LevelRule::SKIPPED_CHARACTER:
@@ -363,6 +382,11 @@ const char *severity_name(Severity severity)
     return severity == Severity::ERROR ? "error" : "warning";
 }
 
+bool reported_before(const LevelFinding &a, const LevelFinding &b)
+{
+    return std::tie(a.line, a.column, a.rule) < std::tie(b.line, b.column, b.rule);
+}
+
 CellPositions cell_positions(QStringView text)
 {
     CellSources sources;
@@ -370,8 +394,36 @@ CellPositions cell_positions(QStringView text)
     return _lay_out(text, sources, [](const CharacterFinding &) {}).cells;
 }
 
+int conflict_marker_line(QStringView text)
+{
+    int opened = 0;
+    bool separated = false;
+    int line = 1;
+    for (qsizetype start = 0, size = text.size(); start < size; ++line) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        const QChar marker = _conflict_marker(text.sliced(start, end - start));
+        if (marker == QLatin1Char('<') && opened == 0) {
+            opened = line;
+        } else if (marker == QLatin1Char('=') && opened > 0) {
+            separated = true;
+        } else if (marker == QLatin1Char('>') && separated) {
+            return opened;
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
 void check_level_text(QStringView text, const FindingReport &report)
 {
+    if (const int line = conflict_marker_line(text)) {
+        report(_at(LevelRule::CONFLICT_MARKER, {line, 1},
+                   QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                  "'razirava-levels resolve' to finish it")));
+        return;
+    }
     CellSources sources;
     const Grid grid = decode_grid(text, &sources);
     const TextLayout layout = _lay_out(text, sources, [](const CharacterFinding &) {});
@@ -386,17 +438,14 @@ void check_level_text(QStringView text, const FindingReport &report)
     _check_limits(grid, layout, placed);
     _check_platforms(grid, layout, placed);
     // Stable, so that those of one rule keep the order they were found in.
-    const auto before = [](const LevelFinding &a, const LevelFinding &b) {
-        return std::tie(a.line, a.column, a.rule) < std::tie(b.line, b.column, b.rule);
-    };
-    std::stable_sort(placed.begin(), placed.end(), before);
+    std::stable_sort(placed.begin(), placed.end(), reported_before);
 
     // The same walk again, now with the findings about characters, merged
     // into the others by place as they come. No place has one of each.
     auto next = placed.cbegin();
     _lay_out(text, sources, [&](const CharacterFinding &found) {
         const LevelFinding finding = _character_finding(found);
-        for (; next != placed.cend() && before(*next, finding); ++next)
+        for (; next != placed.cend() && reported_before(*next, finding); ++next)
             report(*next);
         report(finding);
     });

@@ -2,8 +2,9 @@
 // The rules a level should keep beyond what the editor's reader accepts: the
 // shape of the text, characters the reader skips or ignores, exactly one bear
 // and one door, candy the bear can reach, the editing limits and the width of
-// moving platforms. The reader takes any text, so these are what tells a
-// hand-edited or generated level that loads wrongly from one that loads right.
+// moving platforms; and a conflict git left in the file. The reader takes any
+// text, so these are what tells a hand-edited or generated level that loads
+// wrongly from one that loads right.
 // Pure functions over the text, so a command-line tool (and one day the
 // editor) can report them.
 
@@ -26,6 +27,7 @@ enum class Severity {
 // Listed in the order in which findings at one place are reported.
 enum class LevelRule {
     UNREADABLE,
+    CONFLICT_MARKER,
     SHAPE,
     SKIPPED_CHARACTER,
     TRAILING_TEXT,
@@ -85,6 +87,10 @@ struct LevelFinding {
     bool has_cell() const { return x >= 0; }
 };
 
+// The order in which findings are reported: by line, then column (those
+// about the whole file first), at one place by rule.
+bool reported_before(const LevelFinding &a, const LevelFinding &b);
+
 using FindingReport = std::function<void(const LevelFinding &finding)>;
 
 // Every finding about a level file's text as read_level_file() gives it
@@ -96,9 +102,20 @@ using FindingReport = std::function<void(const LevelFinding &finding)>;
 // besides the text, the check holds only the findings about cells, a few per
 // cell at the most. A report writer calls it as
 //     check_level_text(text, [&](const LevelFinding &finding) { write(finding); });
+// A text in which git left a conflict (see conflict_marker_line()) has only
+// the one conflict-marker finding, at its first marker: read as a level it is
+// garbled, and what the other rules would say about that is no help.
 void check_level_text(QStringView text, const FindingReport &report);
 // The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);
+
+// The line (from 1) of the first marker of a conflict git left in the text,
+// or 0. Git writes a conflict as a line "<<<<<<<" (then a space and a label,
+// or nothing), optionally a "|||||||" one, a line of exactly "=======" and a
+// ">>>>>>>" one, in that order. A level row can start with seven '<', '|' or
+// '>' cells and a space, but no level line is "=======", so only the whole
+// sequence counts: a level never reads as a conflict.
+int conflict_marker_line(QStringView text);
 
 // The finding for a file that cannot be read as a level; `error` is the
 // description read_level_file() gave, the one the editor's "Error" box shows.

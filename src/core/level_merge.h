@@ -11,11 +11,14 @@
 #include "level_checks.h"
 #include "level_state.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace ow {
 
-// A cell both sides changed, differently.
+// A cell both sides changed, differently. In the merged file as the editor
+// writes it, the cell (x, y) is at line y + 1, column x + 1.
 struct CellConflict {
     int x = 0;
     int y = 0;
@@ -23,6 +26,10 @@ struct CellConflict {
     CellType ours = CellType::EMPTY;
     CellType theirs = CellType::EMPTY;
 };
+
+// "(3, 5) was changed on both sides: brick in the base, ladder in ours,
+// empty in theirs; the merge keeps ours".
+QString cell_conflict_message(const CellConflict &conflict);
 
 struct GridMerge {
     Grid merged = create_grid();
@@ -36,17 +43,31 @@ GridMerge merge_grids(const Grid &base, const Grid &ours, const Grid &theirs);
 struct LevelMerge {
     // Always a level the editor can open; ours wherever a conflict was.
     Grid merged = create_grid();
+    // As merge_grids() finds them, in reading order.
     std::vector<CellConflict> cell_conflicts;
-    // Findings of check_level_text() on the merged level (as the editor writes
-    // it, so a cell (x, y) is at line y + 1, column x + 1) that neither side
-    // has; messages as the check words them, naming both places where the two
-    // sides each moved the bear or the door.
+    // The rules the merge broke, as check_level_text() finds them in the
+    // merged level as the editor writes it (a cell (x, y) at line y + 1,
+    // column x + 1), by place; see merge_levels() for which count.
     std::vector<LevelFinding> rule_conflicts;
 
     bool clean() const { return cell_conflicts.empty() && rule_conflicts.empty(); }
 };
 
-// The cell-wise merge with the level's rules on top.
+// The cell-wise merge with the level's rules on top. The merged level, ours
+// and theirs are each checked; a finding of the merged level is a rule
+// conflict unless a side already broke that rule in the same way:
+// - the rules that count something (bear, door, candy) count once per file,
+//   so any finding of that rule on either side excuses the merged level's;
+// - a limit is excused by a side that passes the same limit (bunnies,
+//   crates or moving bricks);
+// - the rules about one cell (unreachable-candy, platform-width, whose
+//   finding is at the platform's first brick) are excused by a side's
+//   finding of the rule at the same cell.
+// When both sides moved the bear (or the door) to different cells and so the
+// cells alone would give two, ours wins: the cell where theirs put it keeps
+// what ours has there, and the one rule conflict, with the bear's (door's)
+// rule, is at that cell and names both places. It is the only change of one
+// side's that the merge does not take.
 LevelMerge merge_levels(const Grid &base, const Grid &ours, const Grid &theirs);
 
 } // namespace ow

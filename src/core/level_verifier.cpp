@@ -37,15 +37,6 @@ bool _has_footing(const Grid &grid, int x, int y)
         || _gives_footing_above(grid[x][y + 1]);
 }
 
-bool _has_candy(const Grid &grid)
-{
-    for (const Column &column : grid)
-        for (CellType ct : column)
-            if (ct == CellType::CANDY)
-                return true;
-    return false;
-}
-
 void _flood_fill(const Grid &grid, Position start, Reach &reach)
 {
     // Each reached cell pushes at most four neighbours, so this never grows again.
@@ -89,16 +80,29 @@ Reachability reachable_cells(const Grid &grid)
     return result;
 }
 
-QString verify_grid(const Grid &grid)
+CandyReach candy_reach(const Grid &grid)
 {
-    if (!_has_candy(grid))
-        return QStringLiteral("Level does not have any candy!  Each level must have at least one candy.");
-
-    const Reachability fill = reachable_cells(grid);
+    CandyReach result;
+    result.fill = reachable_cells(grid);
     for (int x = 0; x < GRID_WIDTH; ++x)
         for (int y = 0; y < GRID_HEIGHT; ++y)
-            if (grid[x][y] == CellType::CANDY && !fill.reach[x][y])
-                return QStringLiteral("Can't reach candy at coordinate %1, %2!").arg(x).arg(y);
+            if (grid[x][y] == CellType::CANDY) {
+                result.any_candy = true;
+                if (!result.fill.reach[x][y])
+                    result.unreachable.emplace_back(x, y);
+            }
+    return result;
+}
+
+QString verify_grid(const Grid &grid)
+{
+    const CandyReach candy = candy_reach(grid);
+    if (!candy.any_candy)
+        return QStringLiteral("Level does not have any candy!  Each level must have at least one candy.");
+    if (!candy.unreachable.empty())
+        return QStringLiteral("Can't reach candy at coordinate %1, %2!")
+            .arg(candy.unreachable.front().first)
+            .arg(candy.unreachable.front().second);
     return QStringLiteral("Level is ok.");
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace ow {
 
@@ -23,6 +25,16 @@ struct Reachability {
     std::array<std::array<bool, GRID_HEIGHT>, GRID_WIDTH> reach{};
 };
 Reachability reachable_cells(const Grid &grid);
+
+// The one search for candy the bear cannot reach, behind Verify Level and the
+// level checks alike: the candies out of reach column by column (x from 0, y
+// from 0 within each column), the order in which Verify Level names the first.
+struct CandyReach {
+    bool any_candy = false;
+    Reachability fill;
+    std::vector<std::pair<int, int>> unreachable;
+};
+CandyReach candy_reach(const Grid &grid);
 
 // The message for any grid; pure, so it can be checked on small levels.
 QString verify_grid(const Grid &grid);

@@ -1,11 +1,12 @@
 #pragma once
 // The command kit of razirava-levels: what every command is made of, so that
-// a command's own file holds only what is its own. One table (COMMANDS, in
+// a command's own file holds only what is its own. One table (commands(), in
 // command_table.cpp) drives dispatch, the program's help and its usage lines;
 // CommandOptions gives every command the same option parsing, `--help` and
 // usage errors; level_argument.h reads a level named on the command line;
-// report_writer.h writes findings in every report format, and
-// output_stream.h checks every byte any command writes.
+// report_writer.h writes findings in every report format (json_writer.h
+// writes other JSON in the same layout), and output_stream.h checks every
+// byte any command writes.
 //
 // Adding a command NAME:
 //  1. A file pair name_command.h/.cpp declaring `int run_NAME(const CommandCall &call);`
@@ -20,7 +21,7 @@
 //     and that reports a mistake found later with `return options.usage_error(QStringLiteral("..."));`.
 //     Whatever it writes to call.out goes through an OutputStream (or write_output()), so that a full
 //     disk or a closed pipe is an error and not a silent success.
-//  2. A row in COMMANDS (command_table.cpp): the name, the synopsis (one line, without "Usage: "), the
+//  2. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
 //     one-line summary the program's help lists, run_NAME, and whether it needs an application object.
 //  3. A section in packaging/razirava-levels.1.
 

@@ -7,9 +7,11 @@
 #include "output_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,7 +36,7 @@ const char *const DIFF_HELP =
     "                   in .gitattributes, git diff, git log -p and git show list a\n"
     "                   changed cell as '-(X, Y) OLD-TYPE' and '+(X, Y) NEW-TYPE',\n"
     "                   and --word-diff as one line; a file that is not a readable\n"
-    "                   level is printed as it is\n"
+    "                   level, or one git left conflicted, is printed as it is\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 when the levels are the same, 1 when they differ, 2 for a\n"
@@ -87,27 +89,33 @@ int _textconv(const CommandCall &call, const QString &argument)
 {
     const LevelArgument level = read_level_argument(argument);
     OutputStream out(call.out);
-    if (level.text) {
+    // A file git left conflicted reads as a garbled level; its markers say more.
+    if (level.text && conflict_marker_line(*level.text) == 0) {
         const Grid grid = decode_grid(QStringView(*level.text));
         for (int y = 0; y < GRID_HEIGHT; ++y)
             for (int x = 0; x < GRID_WIDTH; ++x)
                 out << '(' << qint64(x) << ", " << qint64(y) << ") " << cell_type_name(grid[x][y]) << '\n';
     } else {
+        // Only a regular file, opened without blocking: a FIFO or a device
+        // could keep git waiting for ever.
         QFile file;
 #ifdef Q_OS_WIN
         file.setFileName(level.native);
-        const bool opened = file.open(QIODevice::ReadOnly);
+        const bool opened = QFileInfo(level.native).isFile() && file.open(QIODevice::ReadOnly);
 #else
         // By its bytes: a name that is not UTF-8 has no QString that finds it.
-        const int fd = ::open(level.native.constData(), O_RDONLY | O_CLOEXEC);
-        const bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        const int fd = ::open(level.native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        const bool opened = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+            && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
         if (fd >= 0 && !opened)
             ::close(fd);
 #endif
         if (!opened)
             return _print_unreadable(call.err, level);
-        while (!file.atEnd() && !out.failed())
-            out << file.read(64 * 1024);
+        for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed();
+             piece = file.read(64 * 1024))
+            out << piece;
     }
     if (out.finish())
         return 0;
@@ -145,6 +153,16 @@ int run_diff(const CommandCall &call)
                 status = _print_unreadable(call.err, *level);
         return status;
     }
+    // A conflicted file reads as a garbled level: every cell would differ.
+    int status = 0;
+    for (const LevelArgument *level : {&old_level, &new_level})
+        if (const int line = conflict_marker_line(*level->text); line > 0) {
+            call.err.write(QByteArray(PROGRAM_NAME) + ": " + level->printable + ':' + QByteArray::number(line)
+                           + ": git left a merge conflict in it; finish the merge first\n");
+            status = 2;
+        }
+    if (status != 0)
+        return status;
     const Grid old_grid = decode_grid(QStringView(*old_level.text));
     const Grid new_grid = decode_grid(QStringView(*new_level.text));
     const CellPositions positions = cell_positions(*new_level.text);

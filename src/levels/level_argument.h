@@ -21,6 +21,8 @@ struct LevelArgument {
     // reason in `error`.
     std::optional<QString> text;
     QString error;
+    // The file's bytes as they are, line ends and all (empty when it could not be read).
+    QByteArray bytes;
 };
 
 // Reads the level file named by `argument`.

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ow::levels {
@@ -89,8 +90,12 @@ public:
 private:
     static QByteArray _escaped(const QString &text, bool property)
     {
+        const QByteArray plain = text.toUtf8();
+        const char *special = property ? "%\r\n:," : "%\r\n";
+        if (std::none_of(plain.begin(), plain.end(), [&](char ch) { return std::strchr(special, ch) && ch; }))
+            return plain;
         QByteArray escaped;
-        for (const char ch : text.toUtf8()) {
+        for (const char ch : plain) {
             switch (ch) {
             case '%':
                 escaped += "%25";
@@ -244,21 +249,31 @@ public:
     {
         _file_repeats = file.json == _last_file ? _file_repeats + 1 : 0;
         _last_file = file.json;
-        _last_key.clear();
+        _file_key = file.json.toUtf8();
+        _last = LevelFinding();
+        _last.line = -1;
     }
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
-        QByteArray key = file.json.toUtf8() + '\0' + rule_name(finding.rule) + '\0' + QByteArray::number(finding.line)
-            + '\0' + QByteArray::number(finding.column) + '\0' + finding.message.toUtf8();
-        _repeats = key == _last_key ? _repeats + 1 : 0;
-        _last_key = key;
-        key += '\0' + QByteArray::number(_file_repeats) + '\0' + QByteArray::number(_repeats);
+        const bool again = finding.line == _last.line && finding.column == _last.column && finding.rule == _last.rule
+            && finding.message == _last.message;
+        _repeats = again ? _repeats + 1 : 0;
+        _last = finding;
+        _hash.reset();
+        const char separator = '\0';
+        for (const QByteArray &part :
+             {_file_key, QByteArray(rule_name(finding.rule)), QByteArray::number(finding.line),
+              QByteArray::number(finding.column), finding.message.toUtf8(), QByteArray::number(_file_repeats)}) {
+            _hash.addData(part);
+            _hash.addData(QByteArrayView(&separator, 1));
+        }
+        _hash.addData(QByteArray::number(_repeats));
         _json.begin_object();
         _json.key("description").value(finding.message);
         _json.key("check_name").value(QLatin1String(rule_name(finding.rule)));
         _json.key("fingerprint").value(
-            QLatin1String(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex()));
+            QLatin1String(_hash.result().toHex()));
         _json.key("severity").value(QLatin1String(finding.severity() == Severity::ERROR ? "major" : "minor"));
         _json.key("location").begin_object();
         _json.key("path").value(file.json);
@@ -274,9 +289,13 @@ private:
     void _close() override { _json.end_array(); }
 
     JsonWriter _json;
+    // Told apart, not kept secret: MD5, as Code Climate's engines use, is
+    // quick enough for the million findings a file can have.
+    QCryptographicHash _hash{QCryptographicHash::Md5};
     QString _last_file;
+    QByteArray _file_key;
     int _file_repeats = 0;
-    QByteArray _last_key;
+    LevelFinding _last;
     int _repeats = 0;
 };
 } // namespace

@@ -8,6 +8,9 @@ const char *rule_description(LevelRule rule)
     case LevelRule::UNREADABLE:
         return "The file cannot be read as a level: it is missing, not a regular file, larger than 1 MiB or not "
                "valid UTF-8.";
+    case LevelRule::CONFLICT_MARKER:
+        return "Git left a merge conflict in the file, which read as a level is garbled; 'razirava-levels resolve' "
+               "finishes the merge.";
     case LevelRule::SHAPE:
         return "The text is not 19 lines of 28 cells, so every cell after the first wrong line lands a place early "
                "or late.";
