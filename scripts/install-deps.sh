@@ -24,10 +24,11 @@ package_packages=(dpkg-dev file)
 # llvm-symbolizer (in llvm-14), without which the sanitizers cannot name the
 # functions their suppression files list; the distribution's checkers for the
 # Debian package; lld, which links the many test programs several times
-# faster than GNU ld (the build uses it wherever it is installed); and
-# clang-format for the formatting check.
+# faster than GNU ld (the build uses it wherever it is installed);
+# clang-format for the formatting check; and git, which the level merge
+# commands' tests run in repositories of their own.
 test_packages=(
-    xvfb xauth xdotool curl weston
+    xvfb xauth xdotool curl weston git
     clang libclang-rt-14-dev llvm-14 lld clang-format
     lintian desktop-file-utils appstream
 )
@@ -43,10 +44,22 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Microsoft's SARIF validator, which the test of `check --format sarif` runs
+# when it is there (and skips, saying so, when not); it comes from npm, so a
+# system without npm, or an npm that cannot reach its registry, goes without.
+if [ -z "${1:-}" ] && ! command -v sarif-multitool >/dev/null; then
+    if command -v npm >/dev/null; then
+        $sudo npm install -g @microsoft/sarif-multitool \
+            || echo "install-deps: sarif-multitool could not be installed; the SARIF validation test will be skipped" >&2
+    else
+        echo "install-deps: no npm; the SARIF validation test will be skipped" >&2
+    fi
+fi

@@ -2,6 +2,7 @@
 // board pixel for pixel, it needs no display, and it fails clearly.
 
 #include "board_geometry.h"
+#include "board_marks.h"
 #include "file_helpers.h"
 #include "level_fixtures.h"
 #include "levels_tool.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +23,8 @@ using namespace ow;
 namespace {
 
 const QString TOOL = LEVELS_TOOL_PATH;
+// The module that draws, as found from the program's folder.
+const QString MODULE_PATH = QStringLiteral(RENDER_MODULE);
 // Painted under the board so that pixels it leaves alone can be told apart.
 const QColor UNTOUCHED(1, 2, 3);
 
@@ -128,6 +133,57 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(run.out, "PNG"), first);
     }
 
+    // render --diff OLD NEW: NEW exactly as plain render draws it, but for a
+    // frame in the mark colour round each cell where OLD differs.
+    void diff_frames_the_changed_cells_data()
+    {
+        QTest::addColumn<QStringList>("old_rows");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QList<QPoint>>("changed");
+        QStringList one_cell = LEVEL_ROWS;
+        one_cell[2] = QStringLiteral("   P      D       ###  |"); // no candy at (13, 2)
+        QTest::newRow("a candy added") << one_cell << 20 << false << QList<QPoint>{{13, 2}};
+        QStringList one_row = LEVEL_ROWS;
+        one_row[0] = QStringLiteral("#-*@E12^v<>#GP");
+        QTest::newRow("two cells of one row, whole board at 40")
+            << one_row << 40 << true << QList<QPoint>{{0, 0}, {14, 0}};
+        QStringList corner = LEVEL_ROWS;
+        while (corner.size() < GRID_HEIGHT)
+            corner << QString();
+        // Eight characters on: the short row's letters are no cells.
+        corner.last() = QString(GRID_WIDTH - 1 + 8, QLatin1Char(' ')) + QLatin1Char('*');
+        QTest::newRow("a brick gone from the last cell") << corner << 20 << true << QList<QPoint>{{27, 18}};
+        QTest::newRow("the same level") << LEVEL_ROWS << 20 << false << QList<QPoint>{};
+    }
+    void diff_frames_the_changed_cells()
+    {
+        QFETCH(QStringList, old_rows);
+        QFETCH(int, c);
+        QFETCH(bool, board);
+        QFETCH(QList<QPoint>, changed);
+        const QString old_level = _dir.filePath(QStringLiteral("old.lvl"));
+        QVERIFY(write_file(old_level, level_text(old_rows).toUtf8()));
+        QStringList options{QStringLiteral("--cell-size"), QString::number(c)};
+        if (board)
+            options << QStringLiteral("--board");
+
+        const QString plain_png = _dir.filePath(QStringLiteral("plain.png"));
+        ToolRun run = run_levels_tool(QStringList{QStringLiteral("render")} + options
+                                      + QStringList{_level, QStringLiteral("-o"), plain_png});
+        QCOMPARE(run.status, 0);
+        run = run_levels_tool(QStringList{QStringLiteral("render")} + options
+                              + QStringList{QStringLiteral("--diff"), old_level, _level, QStringLiteral("-o"),
+                                            QStringLiteral("-")});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        const QImage plain = QImage(plain_png).convertToFormat(QImage::Format_ARGB32);
+        const QImage marked = QImage::fromData(run.out, "PNG").convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(plain.size(), QSize(GRID_WIDTH * c, (board ? BOARD_ROWS : GRID_HEIGHT) * c));
+        const QString problem = marks_problem(marked, plain, changed, c, 1, mark_band(c));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // Usage errors and unreadable files: exit 2 with a line saying why, and
     // the other files still rendered.
     void failures_data()
@@ -166,6 +222,22 @@ private Q_SLOTS:
         QTest::newRow("missing file, the other rendered")
             << QStringList{QStringLiteral("%MISSING%"), level, QStringLiteral("-o"), out + QLatin1Char('/')}
             << QStringLiteral("missing.lvl: ") << QStringList{QStringLiteral("pack.png")};
+        QTest::newRow("--diff without NEW") << QStringList{QStringLiteral("--diff"), level, QStringLiteral("-o"),
+                                                           out + QStringLiteral("/a.png")}
+                                            << QStringLiteral("--diff OLD needs the NEW file") << QStringList{};
+        QTest::newRow("--diff with two NEW")
+            << QStringList{QStringLiteral("--diff"), level, level, QStringLiteral("%OTHER%"), QStringLiteral("-o"),
+                           out + QLatin1Char('/')}
+            << QStringLiteral("--diff compares one OLD with one NEW file") << QStringList{};
+        QTest::newRow("--diff, OLD missing")
+            << QStringList{QStringLiteral("--diff"), QStringLiteral("%MISSING%"), level, QStringLiteral("-o"),
+                           out + QStringLiteral("/a.png")}
+            << QStringLiteral("missing.lvl: ") << QStringList{};
+        // The picture must not take the place of the level it was compared with.
+        QTest::newRow("--diff onto OLD")
+            << QStringList{QStringLiteral("--diff"), QStringLiteral("%OTHER%"), level, QStringLiteral("-o"),
+                           QStringLiteral("%OTHER%")}
+            << QStringLiteral("it is the level file") << QStringList{};
         QTest::newRow("folder of pictures missing")
             << QStringList{level, QStringLiteral("-o"), out + QStringLiteral("/nowhere/a.png")}
             << QStringLiteral("cannot write ") << QStringList{};
@@ -217,12 +289,39 @@ private Q_SLOTS:
         QVERIFY(alone.isValid());
         const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
         QVERIFY(QFile::copy(TOOL, copy));
+        QVERIFY(QDir(alone.path()).mkpath(QFileInfo(alone.filePath(MODULE_PATH)).path()));
+        QVERIFY(QFile::copy(QFileInfo(TOOL).dir().filePath(MODULE_PATH), alone.filePath(MODULE_PATH)));
         const ToolRun run = run_program(
             copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("tile pictures missing from"), run.err.constData());
         QVERIFY(run.err.contains("Hero.png"));
         QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
+    }
+
+    // Drawing lives in a module beside the program; without it the tool
+    // says where it looked, and the commands that do not draw still work.
+    void missing_module_is_named()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a copy of the program on its own would lack the Qt libraries it needs to start");
+#endif
+        QTemporaryDir alone;
+        QVERIFY(alone.isValid());
+        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
+        QVERIFY(QFile::copy(TOOL, copy));
+        const ToolRun run = run_program(
+            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
+        QCOMPARE(run.status, 2);
+        const QByteArray expected = "razirava-levels: cannot draw: its module "
+            + QDir::toNativeSeparators(alone.filePath(MODULE_PATH)).toUtf8() + " is missing\n";
+        QCOMPARE(run.err, expected);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(alone.filePath(QStringLiteral("a.png"))));
+        // The level's several bears are findings, which need no drawing.
+        const ToolRun check = run_program(copy, {QStringLiteral("check"), _level});
+        QCOMPARE(check.status, 1);
+        QVERIFY(check.out.contains("[bear]"));
     }
 };
 

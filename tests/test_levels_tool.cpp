@@ -128,12 +128,12 @@ private Q_SLOTS:
 
         const QString check = QStringLiteral("check");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QByteArray("Usage: razirava-levels check [--json] [--quiet] FILE...\n   or: ")
+                              << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\n   or: ")
                               << QByteArray();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("Usage: razirava-levels check")
                             << QByteArray();
         QTest::newRow("check's help") << QStringList{check, QStringLiteral("--help")} << 0
-                                      << QByteArray("Usage: razirava-levels check [--json] [--quiet] FILE...\nReads")
+                                      << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\nReads")
                                       << QByteArray();
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QByteArray("razirava-levels " RAZIRAVA_VERSION "\n") << QByteArray();
@@ -143,10 +143,10 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--lint")} << 2 << QByteArray()
                                         << _usage_start("Unknown option 'lint'.");
         QTest::newRow("check without files") << QStringList{check, QStringLiteral("--json")} << 2 << QByteArray()
-                                             << _usage_start("no FILE to check") + "check [--json]";
+                                             << _usage_start("no FILE to check") + "check [--format";
         QTest::newRow("check's unknown option")
             << QStringList{check, QStringLiteral("--jsn"), QStringLiteral("clean")} << 2 << QByteArray()
-            << _usage_start("Unknown option 'jsn'.") + "check [--json]";
+            << _usage_start("Unknown option 'jsn'.") + "check [--format";
     }
 
     void usage()
@@ -205,6 +205,84 @@ private Q_SLOTS:
         const QJsonDocument document = QJsonDocument::fromJson(run.out);
         QVERIFY(document.isArray());
         QVERIFY(document.array().isEmpty());
+    }
+
+    // The report is written as it goes, yet it must stay the document
+    // Qt's own writer makes of it, byte for byte: scripts and diffs of saved
+    // reports rely on the layout. Characters that need escaping reach the
+    // messages through the characters they quote, and the names as given.
+    void json_keeps_its_layout()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray odd = "\"\\\t\x01\x1F\x7F\xC2\x85\xE2\x80\xA8\xF0\x9F\x90\xBB/\n" + CLEAN;
+        QVERIFY(write_file(dir.filePath(QStringLiteral("odd")), odd));
+        QVERIFY(write_file(dir.filePath(QStringLiteral("not utf-8")), "\xE9" + CLEAN));
+        QStringList names{QStringLiteral("odd"), QStringLiteral("not utf-8"), QStringLiteral("missing")};
+#ifdef Q_OS_UNIX
+        const QString control = QStringLiteral("tab\tquote\"back\\slash\u001B");
+        QVERIFY(write_file(dir.filePath(control), TWO_BEARS));
+        names << control;
+#endif
+        const ToolRun run = run_levels_tool(QStringList{QStringLiteral("check"), QStringLiteral("--json")} + names,
+                                            dir.path());
+        QCOMPARE(run.status, 2);
+        const QJsonDocument document = QJsonDocument::fromJson(run.out);
+        QVERIFY(document.array().size() > 8);
+        QCOMPARE(run.out, document.toJson(QJsonDocument::Indented));
+
+        const ToolRun empty = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")},
+                                              _dir.path());
+        QCOMPARE(empty.out, QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
+    }
+
+    // Output that cannot be written is an error with the reason, never a
+    // success, whatever was to be written.
+    void unwritable_output_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<QByteArray>("err");
+
+        const QByteArray full = "No space left on device\n";
+        const QString check = QStringLiteral("check");
+        const QString help = QStringLiteral("--help");
+        QTest::newRow("help") << QStringList{help} << QStringLiteral(">/dev/full")
+                              << "razirava-levels: the help could not be written: " + full;
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << QStringLiteral(">/dev/full")
+                                 << "razirava-levels: the version could not be written: " + full;
+        QTest::newRow("version, standard output closed")
+            << QStringList{QStringLiteral("--version")} << QStringLiteral(">&-")
+            << QByteArray("razirava-levels: the version could not be written: Bad file descriptor\n");
+        QTest::newRow("check's help") << QStringList{check, help} << QStringLiteral(">/dev/full")
+                                      << "razirava-levels: the help could not be written: " + full;
+        QTest::newRow("render's help") << QStringList{QStringLiteral("render"), help} << QStringLiteral(">/dev/full")
+                                       << "razirava-levels: the help could not be written: " + full;
+        QTest::newRow("check's report") << QStringList{check, QStringLiteral("nobear")} << QStringLiteral(">/dev/full")
+                                        << "razirava-levels: the report could not be written: " + full
+                + "1 file, 1 error, 0 warnings\n";
+        QTest::newRow("check's empty JSON report")
+            << QStringList{check, QStringLiteral("-q"), QStringLiteral("--json"), QStringLiteral("clean")}
+            << QStringLiteral(">/dev/full") << "razirava-levels: the report could not be written: " + full;
+    }
+
+    void unwritable_output()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs /dev/full and a shell to redirect to it");
+#else
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, redirection);
+        QFETCH(QByteArray, err);
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("this system has no /dev/full");
+        const ToolRun run = run_program(
+            QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + redirection, TOOL}
+                + arguments,
+            _dir.path());
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, 2);
+#endif
     }
 
     void odd_file_names_data()

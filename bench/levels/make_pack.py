@@ -2,11 +2,12 @@
 # Writes a pack of generated level files for the level-pack benchmarks, as a
 # team keeps one: mostly sound levels of varied content, one in ten with a
 # mistake the check reports (a second bear, a short line, a note after the
-# last row, a candy walled in).
+# last row, a candy walled in); with "sound", none.
 #
-#   bench/levels/make_pack.py FOLDER COUNT
+#   bench/levels/make_pack.py FOLDER COUNT [sound]
 import os, random, sys
 folder, count = sys.argv[1], int(sys.argv[2])
+sound = sys.argv[3:] == ['sound']
 os.mkdir(folder)
 rng = random.Random(17)
 # Floors of varied material on every fourth row, the bear on the top one:
@@ -30,7 +31,7 @@ for n in range(count):
     rows[rng.choice((7, 11, 15, 17))][rng.randrange(28)] = 'D'
     rows[17][rng.randrange(28)] = 'G'
     lines = [''.join(r) for r in rows]
-    mistake = rng.randrange(4) if n % 10 == 9 else None
+    mistake = rng.randrange(4) if n % 10 == 9 and not sound else None
     if mistake == 0:
         lines[0] = 'G' + lines[0][1:]  # above the bear, no ladder up
     elif mistake == 1:

@@ -332,6 +332,14 @@ std::optional<QString> read_level_file(const QString &path, QString *error)
 
 std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error)
 {
+    const std::optional<QByteArray> bytes = read_native_level_bytes(name, error);
+    if (!bytes)
+        return std::nullopt;
+    return decode_level_bytes(*bytes, error);
+}
+
+std::optional<QByteArray> read_native_level_bytes(const NativeFileName &name, QString *error)
+{
     QFile file;
 #ifdef Q_OS_UNIX
     const int fd = _open_regular(name, O_RDONLY, error);
@@ -370,6 +378,11 @@ std::optional<QString> read_native_level_file(const NativeFileName &name, QStrin
         *error = _too_large();
         return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<QString> decode_level_bytes(const QByteArray &bytes, QString *error)
+{
     // Stateless: a sequence cut off at the end of the file is an error too.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
@@ -395,10 +408,17 @@ bool level_file_exists(const QString &path)
 
 bool write_level_file(const QString &path, const QByteArray &text, QString *error)
 {
-    QByteArray bytes = text;
 #ifdef Q_OS_WIN
+    QByteArray bytes = text;
     bytes.replace("\n", "\r\n");
+    return write_level_bytes(path, bytes, error);
+#else
+    return write_level_bytes(path, text, error);
 #endif
+}
+
+bool write_level_bytes(const QString &path, const QByteArray &bytes, QString *error)
+{
 #ifdef Q_OS_UNIX
     // Replacing the file atomically (a new file written beside it, then
     // renamed over it) is the normal way: a full disk or a crash half-way

@@ -40,6 +40,11 @@ using NativeFileName = QByteArray;
 #endif
 // The same reading, for a name taken straight from the system (a command-line argument).
 std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error);
+// The two steps of that reading, for bytes that come from elsewhere too (a
+// version of the file kept by git): the file's bytes as they are, within the
+// same limits; and those bytes decoded as above.
+std::optional<QByteArray> read_native_level_bytes(const NativeFileName &name, QString *error);
+std::optional<QString> decode_level_bytes(const QByteArray &bytes, QString *error);
 
 // Whether saving to `path` would write over something: true when the name
 // leads to anything, and also when it is a symbolic link that cannot be
@@ -51,6 +56,8 @@ bool level_file_exists(const QString &path);
 // `path`, creating the file or replacing its whole content. Returns false with
 // the reason in *error. See level_file.cpp for how an existing file is kept.
 bool write_level_file(const QString &path, const QByteArray &text, QString *error);
+// The same, writing `bytes` exactly as they are (line ends chosen by the caller).
+bool write_level_bytes(const QString &path, const QByteArray &bytes, QString *error);
 
 // Writes every byte of `bytes` to `device` (opened unbuffered, so that each
 // write reaches the system and its failure is seen here); false with the

@@ -4,14 +4,13 @@
 // compilers use (FILE:LINE:COLUMN: SEVERITY: MESSAGE [RULE]) or as one JSON
 // array, with a summary line on standard error.
 
-#include <QIODevice>
-#include <QStringList>
+#include "command_kit.h"
 
 namespace ow::levels {
 
-// `arguments` start with the command's own name ("check"). Returns the exit
-// status: 0 when no finding is an error, 1 when one is, 2 for a usage error
-// or a file that could not be read (every file is still checked).
-int run_check(const QStringList &arguments, QIODevice &out, QIODevice &err);
+// Returns the exit status: 0 when no finding is an error, 1 when one is, 2
+// for a usage error, a file that could not be read (every file is still
+// checked) or a report that could not be written.
+int run_check(const CommandCall &call);
 
 } // namespace ow::levels

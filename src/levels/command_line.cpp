@@ -7,10 +7,6 @@
 
 namespace ow::levels {
 
-const char *const PROGRAM_NAME = "razirava-levels";
-const char *const CHECK_SYNOPSIS = "razirava-levels check [--json] [--quiet] FILE...";
-const char *const RENDER_SYNOPSIS = "razirava-levels render [--cell-size N] [--board] FILE... -o OUT";
-
 namespace {
 
 constexpr char16_t ESCAPED_BYTE_BASE = 0xDC00;
@@ -165,22 +161,6 @@ QByteArray printable_file_name(const QString &argument)
 QString json_file_name(const QString &argument)
 {
     return QString::fromUtf8(_encode(argument, false));
-}
-
-QByteArray usage_lines(std::initializer_list<const char *> synopses)
-{
-    QByteArray lines;
-    for (const char *synopsis : synopses)
-        lines += (lines.isEmpty() ? "Usage: " : "   or: ") + QByteArray(synopsis) + '\n';
-    return lines;
-}
-
-int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const QString &command)
-{
-    const QString help = command.isEmpty() ? QStringLiteral("--help") : command + QStringLiteral(" --help");
-    err.write(QByteArray(PROGRAM_NAME) + ": " + problem.toUtf8() + '\n' + usage + "Try '" + PROGRAM_NAME + ' '
-              + help.toUtf8() + "' for more information.\n");
-    return 2;
 }
 
 } // namespace ow::levels

@@ -1,7 +1,6 @@
 #pragma once
-// What the commands of razirava-levels share: the arguments as the system
-// gave them, file names turned back into what the system opens and into what
-// may be printed, and the usage texts.
+// The arguments of razirava-levels as the system gave them, and file names
+// turned back into what the system opens and into what may be printed.
 //
 // On Unix an argument is bytes, which need not be UTF-8; a file name among
 // them must still reach open() byte for byte. So an argument is decoded as
@@ -15,11 +14,8 @@
 #include "level_file.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
-
-#include <initializer_list>
 
 namespace ow::levels {
 
@@ -37,18 +33,5 @@ QByteArray printable_file_name(const QString &argument);
 // The name as a JSON string can carry it: bytes that are not UTF-8 (and
 // unpaired UTF-16 surrogates on Windows) become U+FFFD.
 QString json_file_name(const QString &argument);
-
-extern const char *const PROGRAM_NAME;
-// One line each, without "Usage: ".
-extern const char *const CHECK_SYNOPSIS;
-extern const char *const RENDER_SYNOPSIS;
-
-// "Usage: " before the first synopsis, "   or: " before the others.
-QByteArray usage_lines(std::initializer_list<const char *> synopses);
-
-// Reports a usage mistake on `err`: the problem, the usage lines given, and
-// where to find more; returns the exit status for it, 2. `command` is the
-// command whose help the last line points to, or empty for the program's.
-int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const QString &command = {});
 
 } // namespace ow::levels

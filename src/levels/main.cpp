@@ -1,17 +1,20 @@
 // razirava-levels: checks and draws Ostrawick level files from a shell or CI.
-// Hands the arguments to the command they name. Checking makes no Qt
-// application object, so it starts at once; neither command needs a display.
+// Hands the arguments to the command they name (the table in
+// command_table.cpp). Only commands that need it get a Qt application
+// object, so the others start at once; none needs a display.
 
-#include "check_command.h"
+#include "command_kit.h"
 #include "command_line.h"
-#include "render_command.h"
+#include "output_stream.h"
 #include "standard_streams.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -20,14 +23,13 @@
 
 namespace {
 
-const char *const PROGRAM_HELP =
-    "Checks Ostrawick level files as the level editor reads them, or draws them\n"
-    "as the editor shows them.\n"
-    "\n"
-    "Commands:\n"
-    "  check    report what is wrong with each level, one finding per line\n"
-    "  render   write a PNG picture of each level\n"
-    "\n"
+using namespace ow::levels;
+
+const char *const PROGRAM_INTRO =
+    "Checks Ostrawick level files as the level editor reads them, draws them as\n"
+    "the editor shows them, and compares them cell by cell.\n";
+
+const char *const PROGRAM_OPTIONS =
     "Options:\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
@@ -37,13 +39,26 @@ const char *const PROGRAM_HELP =
 
 QByteArray _usage()
 {
-    using namespace ow::levels;
-    return usage_lines({CHECK_SYNOPSIS, RENDER_SYNOPSIS, "razirava-levels --help | --version"});
+    QList<const char *> synopses;
+    for (const Command &command : commands())
+        synopses << command.synopsis;
+    synopses << "razirava-levels --help | --version";
+    return usage_lines(synopses);
+}
+
+QByteArray _program_help()
+{
+    qsizetype width = 0;
+    for (const Command &command : commands())
+        width = std::max(width, qsizetype(qstrlen(command.name)));
+    QByteArray list = "Commands:\n";
+    for (const Command &command : commands())
+        list += "  " + QByteArray(command.name).leftJustified(width + 3) + command.summary + '\n';
+    return _usage() + '\n' + PROGRAM_INTRO + '\n' + list + '\n' + PROGRAM_OPTIONS;
 }
 
 int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
 {
-    using namespace ow::levels;
     const QStringList arguments = command_line_arguments(argc, argv);
     QCommandLineParser parser;
     // Everything from the command on is the command's own.
@@ -53,27 +68,21 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
     parser.addOptions({help_option, version_option});
     if (!parser.parse(arguments))
         return usage_error(err, parser.errorText(), _usage());
-    if (parser.isSet(help_option)) {
-        out.write(_usage() + '\n' + PROGRAM_HELP);
-        return 0;
-    }
-    if (parser.isSet(version_option)) {
-        out.write(QByteArray(PROGRAM_NAME) + ' ' + RAZIRAVA_VERSION + '\n');
-        return 0;
-    }
-    const QStringList command = parser.positionalArguments();
-    if (command.isEmpty())
+    if (parser.isSet(help_option))
+        return write_output(out, err, _program_help(), "the help");
+    if (parser.isSet(version_option))
+        return write_output(out, err, QByteArray(PROGRAM_NAME) + ' ' + RAZIRAVA_VERSION + '\n', "the version");
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
         return usage_error(err, QStringLiteral("no command given"), _usage());
-    if (command.first() == QStringLiteral("check"))
-        return run_check(command, out, err);
-    if (command.first() == QStringLiteral("render")) {
-        // Drawing finds the tile pictures beside the program, which only an
-        // application object can tell; it is no GUI application, so no
-        // display is needed.
-        QCoreApplication application(argc, argv);
-        return run_render(command, out, err);
-    }
-    return usage_error(err, QStringLiteral("unknown command '%1'").arg(command.first()), _usage());
+    const Command *command = find_command(words.first());
+    if (!command)
+        return usage_error(err, QStringLiteral("unknown command '%1'").arg(words.first()), _usage());
+    // No GUI application even then, so no display is needed.
+    std::optional<QCoreApplication> application;
+    if (command->needs_application)
+        application.emplace(argc, argv);
+    return command->run(CommandCall{*command, words, out, err});
 }
 
 } // namespace

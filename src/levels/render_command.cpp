@@ -3,6 +3,7 @@
 #include "board_geometry.h"
 #include "command_line.h"
 #include "board_painter.h"
+#include "level_argument.h"
 #include "level_file.h"
 #include "level_text.h"
 #include "picture_targets.h"
@@ -10,11 +11,10 @@
 #include "temporary_file.h"
 #include "tile_set.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +27,6 @@ namespace ow::levels {
 
 namespace {
 
-const QString COMMAND = QStringLiteral("render");
-
 const char *const RENDER_HELP =
     "Draws each level FILE exactly as the level editor shows it after opening\n"
     "that file, and writes it as a PNG picture. Needs no display.\n"
@@ -40,6 +38,9 @@ const char *const RENDER_HELP =
     "                 without it the 19 rows of the grid only, 28N x 19N\n"
     "  -o OUT         the PNG to write; - writes it to standard output; a folder\n"
     "                 (DIR/, or one that exists) takes DIR/NAME.png for each FILE\n"
+    "  --diff OLD     draw the one FILE given with every cell that differs from\n"
+    "                 the level OLD framed in magenta, a colour no tile has; all\n"
+    "                 else exactly as without it (for reviews and CI artifacts)\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
@@ -51,9 +52,6 @@ void _print_error(QIODevice &err, const QByteArray &text)
     err.write(QByteArray(PROGRAM_NAME) + ": " + text + '\n');
 }
 
-int _usage_error(QIODevice &err, const QString &problem)
-{
-    return usage_error(err, problem, usage_lines({RENDER_SYNOPSIS}), COMMAND);
 }
 
 QStringList _missing_pictures(const TileSet &tiles)
@@ -69,7 +67,20 @@ QStringList _missing_pictures(const TileSet &tiles)
 struct Drawing {
     int cell_size = DEFAULT_CELL_SIZE;
     bool palette = false;
+    // With --diff: the old level, whose differing cells are marked.
+    std::optional<Grid> compared_with;
 };
+
+// The cells (x, y) where the two levels differ.
+std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
+{
+    std::vector<QPoint> changed;
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x)
+            if (old_grid[x][y] != new_grid[x][y])
+                changed.emplace_back(x, y);
+    return changed;
+}
 
 // Names the tool cannot hand to the system byte for byte (on Unix, bytes that
 // are not UTF-8) would write a picture under another name.
@@ -97,10 +108,9 @@ bool _load_tiles(TileSet &tiles, QIODevice &err)
 std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles,
                                 QByteArray *failure)
 {
-    QString error;
-    const std::optional<QString> text = read_native_level_file(native_file_name(file), &error);
-    if (!text) {
-        *failure = printable_file_name(file) + ": " + error.toUtf8();
+    const LevelArgument level = read_level_argument(file);
+    if (!level.text) {
+        *failure = level.printable + ": " + level.error.toUtf8();
         return std::nullopt;
     }
     // QPainter only warns about a picture it got no memory for, and then
@@ -112,10 +122,12 @@ std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, con
     }
     // The board right after opening the file: the palette shows the
     // selection every editor starts with.
-    const QImage image = board_image(
-        BoardScene{decode_grid(QStringView(*text)), drawing.cell_size, drawing.palette, PLACEABLE_TYPES.front()},
-        tiles);
-    std::optional<QByteArray> png = encode_png(image, &error);
+    BoardScene scene{decode_grid(QStringView(*level.text)), drawing.cell_size, drawing.palette,
+                     PLACEABLE_TYPES.front()};
+    if (drawing.compared_with)
+        scene.marked_cells = _changed_cells(*drawing.compared_with, scene.grid);
+    QString error;
+    std::optional<QByteArray> png = encode_png(board_image(scene, tiles), &error);
     if (!png)
         *failure = "cannot draw " + printable_file_name(file) + ": " + error.toUtf8();
     return png;
@@ -174,48 +186,63 @@ int _report(QIODevice &err, const std::vector<QByteArray> &failures)
 
 } // namespace
 
-int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
+int run_render(const CommandCall &call)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    QIODevice &out = call.out;
+    QIODevice &err = call.err;
+    CommandOptions options(call, RENDER_HELP);
     const QCommandLineOption size_option(QStringLiteral("cell-size"), QString(), QStringLiteral("N"),
                                          QString::number(DEFAULT_CELL_SIZE));
     const QCommandLineOption board_option(QStringLiteral("board"));
     const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    parser.addOptions({help_option, size_option, board_option, output_option});
-    if (!parser.parse(arguments))
-        return _usage_error(err, parser.errorText());
-    if (parser.isSet(help_option)) {
-        out.write(usage_lines({RENDER_SYNOPSIS}) + RENDER_HELP);
-        return 0;
-    }
+    const QCommandLineOption diff_option(QStringLiteral("diff"), QString(), QStringLiteral("OLD"));
+    options.add({size_option, board_option, output_option, diff_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
 
     bool number = false;
-    const int c = parser.value(size_option).toInt(&number);
+    const int c = options.value(size_option).toInt(&number);
     if (!number || !is_usable_cell_size(c))
-        return _usage_error(err, QStringLiteral("--cell-size must be a whole number from 1 to %1, not '%2'")
-                                     .arg(MAX_CELL_SIZE)
-                                     .arg(parser.value(size_option)));
-    const QStringList files = parser.positionalArguments();
+        return options.usage_error(QStringLiteral("--cell-size must be a whole number from 1 to %1, not '%2'")
+                                       .arg(MAX_CELL_SIZE)
+                                       .arg(options.value(size_option)));
+    const QStringList files = options.operands();
     if (files.isEmpty())
-        return _usage_error(err, QStringLiteral("no FILE to render"));
-    if (!parser.isSet(output_option))
-        return _usage_error(err, QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
-    const QString output = parser.value(output_option);
+        return options.usage_error(options.is_set(diff_option) ? QStringLiteral("--diff OLD needs the NEW file")
+                                                               : QStringLiteral("no FILE to render"));
+    const bool diff = options.is_set(diff_option);
+    if (diff && (files.size() > 1 || options.values(diff_option).size() > 1))
+        return options.usage_error(QStringLiteral("--diff compares one OLD with one NEW file"));
+    if (!options.is_set(output_option))
+        return options.usage_error(QStringLiteral("no output given (-o OUT.png, -o - or -o DIR/)"));
+    const QString output = options.value(output_option);
     if (output.isEmpty())
-        return _usage_error(err, QStringLiteral("the output name is empty"));
+        return options.usage_error(QStringLiteral("the output name is empty"));
     const bool to_stdout = output == QStringLiteral("-");
     const bool to_folder = !to_stdout
         && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator()) || QFileInfo(output).isDir());
     if (files.size() > 1 && !to_folder)
-        return _usage_error(err, QStringLiteral("several files need a folder to write into (-o DIR/)"));
+        return options.usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
+
+    Drawing drawing{c, options.is_set(board_option), std::nullopt};
+    QStringList levels = files;
+    if (diff) {
+        const LevelArgument old_level = read_level_argument(options.value(diff_option));
+        if (!old_level.text) {
+            _print_error(err, old_level.printable + ": " + old_level.error.toUtf8());
+            return 2;
+        }
+        drawing.compared_with = decode_grid(QStringView(*old_level.text));
+        levels << old_level.argument;
+    }
 
     QString problem;
     const QList<PictureTarget> targets = picture_targets(files, output, to_stdout, to_folder, &problem);
     if (targets.isEmpty())
-        return _usage_error(err, problem);
-    // Before anything is written: a picture over its own level would destroy it.
-    if (const QList<QByteArray> clashes = targets_onto_levels(files, targets, out, err); !clashes.isEmpty()) {
+        return options.usage_error(problem);
+    // Before anything is written: a picture over its own level (or the one
+    // it is compared with) would destroy it.
+    if (const QList<QByteArray> clashes = targets_onto_levels(levels, targets, out, err); !clashes.isEmpty()) {
         for (const QByteArray &clash : clashes)
             _print_error(err, clash);
         return 2;
@@ -231,7 +258,6 @@ int run_render(const QStringList &arguments, QIODevice &out, QIODevice &err)
 #ifdef Q_OS_UNIX
     remove_temporary_files_on_fatal_signals();
 #endif
-    const Drawing drawing{c, parser.isSet(board_option)};
     return _report(err, _draw_and_write_all(files, targets, drawing, tiles, out, err));
 }
 

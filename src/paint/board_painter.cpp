@@ -156,7 +156,37 @@ void _paint_key_area(QPainter &p, int c, CellType selected, const _DevicePixels 
     }
 }
 
+// The band round cell (x, y), mark_band(c) board pixels on every side of
+// the cell as seen between its lines: from the left line (the cell's first
+// pixel column) to the right one (the next cell's first), on whole device
+// pixels like the lines themselves, so that on any screen the band covers
+// the lines it lies on exactly.
+void _paint_mark(QPainter &p, QPoint cell, int c, const _DevicePixels &d)
+{
+    const int x0 = cell.x() * c;
+    const int y0 = cell.y() * c;
+    const int x1 = x0 + c;
+    const int y1 = y0 + c;
+    const QRect outer(QPoint(d.at(x0), d.at(y0)), QPoint(d.at(x1) + d.line() - 1, d.at(y1) + d.line() - 1));
+    const int t = mark_band(c);
+    const QRect inner(QPoint(d.at(x0 + t), d.at(y0 + t)), QPoint(d.at(x1 + 1 - t) - 1, d.at(y1 + 1 - t) - 1));
+    const QColor colour = QColor::fromRgb(MARK_COLOUR);
+    if (!inner.isValid()) {
+        p.fillRect(outer, colour);
+        return;
+    }
+    p.fillRect(QRect(outer.topLeft(), QPoint(outer.right(), inner.top() - 1)), colour);
+    p.fillRect(QRect(QPoint(outer.left(), inner.bottom() + 1), outer.bottomRight()), colour);
+    p.fillRect(QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())), colour);
+    p.fillRect(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())), colour);
+}
+
 } // namespace
+
+int mark_band(int c)
+{
+    return 1 + std::max(1, c / 10);
+}
 
 void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
 {
@@ -172,6 +202,9 @@ void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
     _paint_grid_area(p, scene.grid, c, d, brushes);
     if (scene.palette)
         _paint_key_area(p, c, scene.selected, d, brushes);
+    for (const QPoint &cell : scene.marked_cells)
+        if (cell.x() >= 0 && cell.x() < GRID_WIDTH && cell.y() >= 0 && cell.y() < GRID_HEIGHT)
+            _paint_mark(p, cell, c, d);
     p.restore();
 }
 

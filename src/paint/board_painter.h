@@ -8,11 +8,24 @@
 #include "tile_set.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QRgb>
+
+#include <vector>
 
 class QPainter;
 
 namespace ow {
 
+// The colour of the frame round a marked cell: magenta, which no tile
+// picture and no part of the board uses (the tile closest to it, the candy's
+// pink, is far from it), so a mark can never be taken for a tile's own
+// pixels and a reviewer or a script finds every mark by its colour.
+constexpr QRgb MARK_COLOUR = 0xffff00ff;
+
+// What a paint shows. The editor and `render` paint a level with the first
+// four fields alone; the others are decorations for review, off by default,
+// so a picture without them is pixel for pixel the editor's.
 struct BoardScene {
     Grid grid = create_grid();
     // A usable cell size (see is_usable_cell_size).
@@ -20,10 +33,24 @@ struct BoardScene {
     // Whether the palette under the grid is drawn, and which slot is framed.
     bool palette = true;
     CellType selected = CellType::BAR;
+    // Cells (x, y) framed in MARK_COLOUR, over their tiles: a band of
+    // mark_band(cell_size) pixels along the inside of the cell's square and
+    // its grid lines, as the cell is seen between them. The band covers the
+    // cell's own pixels and the lines on its right and bottom, which are the
+    // first pixel column and row of the next cells' squares; no other pixel
+    // changes. Points off the grid are left out.
+    std::vector<QPoint> marked_cells = {};
 };
 
+// How wide a marked cell's frame is, the grid line included, in board
+// pixels: the line and a tenth of the cell (at least a pixel) inside it, 3 at
+// the editor's 20 and 5 at 40. Cells too small for a band of that width on
+// both sides are filled whole.
+int mark_band(int c);
+
 // Draws the grid's 19 rows with the lines, the centre cross and the tiles
-// over them, then, when the scene asks for it, the palette. Pixels the board
+// over them, then, when the scene asks for it, the palette, and last the
+// marks, over whatever lies under them. Pixels the board
 // leaves to the window's background (the gap row under the grid, but for the
 // bottom grid line and the top of the selection frame) are not touched.
 // On a painter that scales, as on a screen of 125 or 200 %, the board is laid

@@ -23,6 +23,9 @@ LEVELS=$work/prefix/bin/razirava-levels
 [ -L "$LEVELS" ] || fail "bin/razirava-levels is not a link"
 [ -f "$work/prefix/share/man/man1/razirava-levels.1.gz" ] || fail "no manual page for razirava-levels"
 "$LEVELS" check --quiet "$(dirname "$0")/../../docs/sample-level.txt" || fail "razirava-levels finds fault with the sample level"
+# Drawing loads a module of its own, found from the program behind the link.
+"$LEVELS" render "$(dirname "$0")/../../docs/sample-level.txt" -o "$work/sample.png" ||
+    fail "razirava-levels cannot draw once installed"
 
 # Started from another folder, so only the program's own location can lead to the pictures.
 cd "$work"

@@ -1,0 +1,106 @@
+#pragma once
+// The command kit of razirava-levels: what every command is made of, so that
+// a command's own file holds only what is its own. One table (commands(), in
+// command_table.cpp) drives dispatch, the program's help and its usage lines;
+// CommandOptions gives every command the same option parsing, `--help` and
+// usage errors; level_argument.h reads a level named on the command line;
+// report_writer.h writes findings in every report format (json_writer.h
+// writes other JSON in the same layout), and output_stream.h checks every
+// byte any command writes.
+//
+// Adding a command NAME:
+//  1. A file pair name_command.h/.cpp declaring `int run_NAME(const CommandCall &call);`
+//     whose definition starts
+//
+//         CommandOptions options(call, NAME_HELP);    // NAME_HELP: the text after the usage line
+//         const QCommandLineOption json_option(QStringLiteral("json"));
+//         options.add({json_option});                 // -h, --help come with the kit
+//         if (const std::optional<int> done = options.parse())
+//             return *done;                           // help shown, or a usage error reported
+//
+//     and that reports a mistake found later with `return options.usage_error(QStringLiteral("..."));`.
+//     Whatever it writes to call.out goes through an OutputStream (or write_output()), so that a full
+//     disk or a closed pipe is an error and not a silent success.
+//  2. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
+//     one-line summary the program's help lists, run_NAME, and whether it needs an application object.
+//  3. A section in packaging/razirava-levels.1.
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ow::levels {
+
+struct Command;
+
+// What a command is handed when it runs.
+struct CommandCall {
+    const Command &command;
+    QStringList arguments; // the command's own name first
+    QIODevice &out;
+    QIODevice &err;
+};
+
+struct Command {
+    const char *name;
+    const char *synopsis; // "razirava-levels check [--json] [--quiet] FILE..."
+    const char *summary;  // one line for the program's help
+    // Returns the exit status.
+    int (*run)(const CommandCall &call);
+    // Whether the command needs a QCoreApplication (only it can tell where
+    // the program lives, beside which the tile pictures are). The others
+    // start without one, which is quicker.
+    bool needs_application;
+};
+
+extern const char *const PROGRAM_NAME;
+
+// Every command, in the order the help lists them.
+const std::vector<Command> &commands();
+// The command of that name, or nullptr.
+const Command *find_command(const QString &name);
+
+// "Usage: " before the first synopsis, "   or: " before the others.
+QByteArray usage_lines(const QList<const char *> &synopses);
+// Reports a usage mistake on `err`: the problem, the usage lines given, and
+// where to find more; returns the exit status for it, 2. `command` is the
+// command whose help the last line points to, or nullptr for the program's.
+int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const char *command = nullptr);
+
+// A command's options, its `--help` and its usage errors, the same for all.
+class CommandOptions
+{
+public:
+    // `help` is what `COMMAND --help` prints after the usage line.
+    CommandOptions(const CommandCall &call, const char *help);
+    CommandOptions(const CommandOptions &) = delete;
+    CommandOptions &operator=(const CommandOptions &) = delete;
+
+    void add(const QList<QCommandLineOption> &options);
+    // Parses the call's arguments. Nothing when the command is to go on;
+    // otherwise the exit status: 0 when the help was shown, 2 after a usage
+    // error or when the help could not be written.
+    std::optional<int> parse();
+
+    bool is_set(const QCommandLineOption &option) const { return _parser.isSet(option); }
+    QString value(const QCommandLineOption &option) const { return _parser.value(option); }
+    QStringList values(const QCommandLineOption &option) const { return _parser.values(option); }
+    QStringList operands() const { return _parser.positionalArguments(); }
+
+    // Reports `problem` with the command's usage line; returns 2.
+    int usage_error(const QString &problem) const;
+
+private:
+    const CommandCall &_call;
+    const char *_help;
+    QCommandLineParser _parser;
+    const QCommandLineOption _help_option;
+};
+
+} // namespace ow::levels

@@ -1,0 +1,197 @@
+#include "diff_command.h"
+
+#include "json_writer.h"
+#include "level_argument.h"
+#include "level_checks.h"
+#include "level_text.h"
+#include "output_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ow::levels {
+
+namespace {
+
+const char *const DIFF_HELP =
+    "Lists each cell that differs between the levels OLD and NEW, read as the\n"
+    "level editor reads them, in reading order:\n"
+    "\n"
+    "  NEW:LINE:COLUMN: (X, Y) OLD-TYPE -> NEW-TYPE\n"
+    "  NEW: (X, Y) OLD-TYPE -> NEW-TYPE        (a cell NEW's text does not reach)\n"
+    "\n"
+    "LINE and COLUMN are where the cell's character stands in NEW.\n"
+    "\n"
+    "Options:\n"
+    "  --json           print one JSON array of changed cells instead\n"
+    "  --textconv FILE  print FILE as one line per cell, '(X, Y) TYPE', for git's\n"
+    "                   diff: with 'git config diff.razirava.textconv\n"
+    "                   \"razirava-levels diff --textconv\"' and '*.txt diff=razirava'\n"
+    "                   in .gitattributes, git diff, git log -p and git show list a\n"
+    "                   changed cell as '-(X, Y) OLD-TYPE' and '+(X, Y) NEW-TYPE',\n"
+    "                   and --word-diff as one line; a file that is not a readable\n"
+    "                   level, or one git left conflicted, is printed as it is\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "Exit status: 0 when the levels are the same, 1 when they differ, 2 for a\n"
+    "usage error, a file that cannot be read or output that cannot be written.\n";
+
+struct ChangedCell {
+    int x = 0;
+    int y = 0;
+    CellType old_type = CellType::EMPTY;
+    CellType new_type = CellType::EMPTY;
+    TextPosition position; // in NEW; {0, 0} where NEW's text does not reach
+};
+
+void _write_line(OutputStream &out, const LevelArgument &file, const ChangedCell &cell)
+{
+    out << file.printable;
+    if (cell.position.line > 0)
+        out << ':' << qint64(cell.position.line) << ':' << qint64(cell.position.column);
+    out << ": (" << qint64(cell.x) << ", " << qint64(cell.y) << ") " << cell_type_name(cell.old_type) << " -> "
+        << cell_type_name(cell.new_type) << '\n';
+}
+
+// Members as check --json has them (sorted by name, null where there is no
+// number), with the two types.
+void _write_object(JsonWriter &json, const LevelArgument &file, const ChangedCell &cell)
+{
+    const bool placed = cell.position.line > 0;
+    json.begin_object();
+    json.key("column").number_or_null(placed, cell.position.column);
+    json.key("file").value(file.json);
+    json.key("line").number_or_null(placed, cell.position.line);
+    json.key("new").value(QLatin1String(cell_type_name(cell.new_type)));
+    json.key("old").value(QLatin1String(cell_type_name(cell.old_type)));
+    json.key("x").value(cell.x);
+    json.key("y").value(cell.y);
+    json.end_object();
+}
+
+int _print_unreadable(QIODevice &err, const LevelArgument &file)
+{
+    err.write(QByteArray(PROGRAM_NAME) + ": " + file.printable + ": " + file.error.toUtf8() + '\n');
+    return 2;
+}
+
+// A level as git's textconv wants it: one line per cell in reading order,
+// so that a changed cell is a changed line and nothing else moves. A file
+// that is no readable level (too large, not UTF-8, not there) comes out as
+// it is: git's diff must still show something, never fail.
+int _textconv(const CommandCall &call, const QString &argument)
+{
+    const LevelArgument level = read_level_argument(argument);
+    OutputStream out(call.out);
+    // A file git left conflicted reads as a garbled level; its markers say more.
+    if (level.text && conflict_marker_line(*level.text) == 0) {
+        const Grid grid = decode_grid(QStringView(*level.text));
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            for (int x = 0; x < GRID_WIDTH; ++x)
+                out << '(' << qint64(x) << ", " << qint64(y) << ") " << cell_type_name(grid[x][y]) << '\n';
+    } else {
+        // Only a regular file, opened without blocking: a FIFO or a device
+        // could keep git waiting for ever.
+        QFile file;
+#ifdef Q_OS_WIN
+        file.setFileName(level.native);
+        const bool opened = QFileInfo(level.native).isFile() && file.open(QIODevice::ReadOnly);
+#else
+        // By its bytes: a name that is not UTF-8 has no QString that finds it.
+        const int fd = ::open(level.native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        const bool opened = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+            && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (fd >= 0 && !opened)
+            ::close(fd);
+#endif
+        if (!opened)
+            return _print_unreadable(call.err, level);
+        for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed();
+             piece = file.read(64 * 1024))
+            out << piece;
+    }
+    if (out.finish())
+        return 0;
+    report_unwritten(call.err, "the cells", out.error());
+    return 2;
+}
+
+} // namespace
+
+int run_diff(const CommandCall &call)
+{
+    CommandOptions options(call, DIFF_HELP);
+    const QCommandLineOption json_option(QStringLiteral("json"));
+    const QCommandLineOption textconv_option(QStringLiteral("textconv"), QString(), QStringLiteral("FILE"));
+    options.add({json_option, textconv_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
+    const QStringList files = options.operands();
+    if (options.is_set(textconv_option)) {
+        if (!files.isEmpty() || options.is_set(json_option) || options.values(textconv_option).size() > 1)
+            return options.usage_error(QStringLiteral("--textconv takes one FILE and nothing else"));
+        return _textconv(call, options.value(textconv_option));
+    }
+    if (files.size() != 2)
+        return options.usage_error(files.size() < 2 ? QStringLiteral("diff needs two files, OLD and NEW")
+                                                    : QStringLiteral("diff takes two files, OLD and NEW"));
+
+    const LevelArgument old_level = read_level_argument(files[0]);
+    const LevelArgument new_level = read_level_argument(files[1]);
+    if (!old_level.text || !new_level.text) {
+        // Both named when both fail, as cmp and diff do.
+        int status = 0;
+        for (const LevelArgument *level : {&old_level, &new_level})
+            if (!level->text)
+                status = _print_unreadable(call.err, *level);
+        return status;
+    }
+    // A conflicted file reads as a garbled level: every cell would differ.
+    int status = 0;
+    for (const LevelArgument *level : {&old_level, &new_level})
+        if (const int line = conflict_marker_line(*level->text); line > 0) {
+            call.err.write(QByteArray(PROGRAM_NAME) + ": " + level->printable + ':' + QByteArray::number(line)
+                           + ": git left a merge conflict in it; finish the merge first\n");
+            status = 2;
+        }
+    if (status != 0)
+        return status;
+    const Grid old_grid = decode_grid(QStringView(*old_level.text));
+    const Grid new_grid = decode_grid(QStringView(*new_level.text));
+    const CellPositions positions = cell_positions(*new_level.text);
+
+    OutputStream out(call.out);
+    JsonWriter json(out);
+    const bool as_json = options.is_set(json_option);
+    if (as_json)
+        json.begin_array();
+    bool differ = false;
+    for (int y = 0; y < GRID_HEIGHT; ++y) {
+        for (int x = 0; x < GRID_WIDTH; ++x) {
+            if (old_grid[x][y] == new_grid[x][y])
+                continue;
+            differ = true;
+            const ChangedCell cell{x, y, old_grid[x][y], new_grid[x][y], positions.of(x, y)};
+            if (as_json)
+                _write_object(json, new_level, cell);
+            else
+                _write_line(out, new_level, cell);
+        }
+    }
+    if (as_json)
+        json.end_array();
+    if (!out.finish()) {
+        report_unwritten(call.err, "the report", out.error());
+        return 2;
+    }
+    return differ ? 1 : 0;
+}
+
+} // namespace ow::levels

@@ -1,0 +1,36 @@
+#include "render_loader.h"
+
+#include "command_line.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace ow::levels {
+
+const char *const RENDER_ENTRY = "razirava_levels_render";
+
+int run_render_module(const CommandCall &call)
+{
+    // Beside the program, as the tile pictures are; never from the library
+    // search path, where another build's module could be found.
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RENDER_MODULE));
+    const auto fail = [&](const QString &problem) {
+        call.err.write(QByteArray(PROGRAM_NAME) + ": cannot draw: " + problem.toUtf8() + '\n');
+        return 2;
+    };
+    // Said plainly: for a missing file QLibrary reports its last guess at a
+    // name, with "lib" before it.
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("its module %1 is missing").arg(QDir::toNativeSeparators(path)));
+    QLibrary module(path);
+    const auto entry = reinterpret_cast<RenderEntry>(module.resolve(RENDER_ENTRY));
+    if (!entry)
+        return fail(module.errorString());
+    // Left loaded until the program ends: Qt Gui keeps state of its own
+    // (image format plugins, the font database) that outlives the call.
+    return entry(call);
+}
+
+} // namespace ow::levels
