@@ -210,8 +210,8 @@ int run_render(const CommandCall &call)
             }
             // The board right after opening the file: the palette shows the
             // selection every editor starts with.
-            const QImage image
-                = board_image(BoardScene{decode_grid(QStringView(*level.text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
+            const QImage image = board_image(
+                BoardScene{decode_grid(QStringView(*level.text)), c, palette, PLACEABLE_TYPES.front()}, tiles);
             const QString &target = targets[to_stdout ? 0 : i];
             QString error;
             bool written = false;
