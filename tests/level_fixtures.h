@@ -5,6 +5,7 @@
 #include "level_state.h"
 #include "level_text.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,12 @@ inline QString level_text(const QStringList &rows)
         text += (y < rows.size() ? rows[y] : QString()).leftJustified(ow::GRID_WIDTH, QLatin1Char(' '))
             + QLatin1Char('\n');
     return text;
+}
+
+// The same as the bytes of a level file.
+inline QByteArray level_file_bytes(const QStringList &rows)
+{
+    return level_text(rows).toUtf8();
 }
 
 // Every placeable type but the eraser, in palette order, cell after cell

@@ -18,15 +18,10 @@
 
 namespace {
 
-QByteArray _level(const QStringList &rows)
-{
-    return level_text(rows).toUtf8();
-}
-
 const QString FLOOR(28, QLatin1Char('*'));
-const QByteArray OLD = _level({QStringLiteral(" P  G  D"), FLOOR});
+const QByteArray OLD = level_file_bytes({QStringLiteral(" P  G  D"), FLOOR});
 // A door moved from (7, 0) to (5, 0), a ladder put on the floor at (3, 1).
-const QByteArray NEW = _level({QStringLiteral(" P  GD"), QStringLiteral("***|") + FLOOR.mid(4)});
+const QByteArray NEW = level_file_bytes({QStringLiteral(" P  GD"), QStringLiteral("***|") + FLOOR.mid(4)});
 const QByteArray NEW_LINES = "new:1:6: (5, 0) empty -> door\n"
                              "new:1:8: (7, 0) door -> empty\n"
                              "new:2:4: (3, 1) brick -> ladder\n";
@@ -51,7 +46,7 @@ private Q_SLOTS:
         // text reaches no cell past (25, 18).
         QStringList rows(19);
         rows[18] = FLOOR;
-        const QByteArray floored = _level(rows);
+        const QByteArray floored = level_file_bytes(rows);
         QVERIFY(write_file(_dir.filePath(QStringLiteral("floored")), floored));
         QVERIFY(write_file(_dir.filePath(QStringLiteral("short")), floored.left(floored.size() - 3)));
         QVERIFY(write_file(_dir.filePath(QStringLiteral("not utf-8")), "\xFF\xFE" + OLD));
@@ -132,10 +127,12 @@ private Q_SLOTS:
         const QJsonArray expected{
             QJsonObject{{QStringLiteral("file"), QStringLiteral("short")}, {QStringLiteral("line"), null},
                         {QStringLiteral("column"), null}, {QStringLiteral("x"), 26}, {QStringLiteral("y"), 18},
-                        {QStringLiteral("old"), QStringLiteral("brick")}, {QStringLiteral("new"), QStringLiteral("empty")}},
+                        {QStringLiteral("old"), QStringLiteral("brick")},
+                        {QStringLiteral("new"), QStringLiteral("empty")}},
             QJsonObject{{QStringLiteral("file"), QStringLiteral("short")}, {QStringLiteral("line"), null},
                         {QStringLiteral("column"), null}, {QStringLiteral("x"), 27}, {QStringLiteral("y"), 18},
-                        {QStringLiteral("old"), QStringLiteral("brick")}, {QStringLiteral("new"), QStringLiteral("empty")}},
+                        {QStringLiteral("old"), QStringLiteral("brick")},
+                        {QStringLiteral("new"), QStringLiteral("empty")}},
         };
         QCOMPARE(document.array(), expected);
         const ToolRun placed = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("old"),
@@ -151,8 +148,8 @@ private Q_SLOTS:
     // comes out as it is, so that git still shows its change.
     void textconv()
     {
-        const ToolRun run = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"), QStringLiteral("new")},
-                                            _dir.path());
+        const QStringList arguments{QStringLiteral("diff"), QStringLiteral("--textconv"), QStringLiteral("new")};
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
         QCOMPARE(run.status, 0);
         const QList<QByteArray> lines = run.out.split('\n');
         QCOMPARE(lines.size(), 28 * 19 + 1);

@@ -21,13 +21,8 @@
 
 namespace {
 
-QByteArray _level(const QStringList &rows)
-{
-    return level_text(rows).toUtf8();
-}
-
-const QByteArray TWO_BEARS = _level({QStringLiteral(" P  G  D P"), QString(28, QLatin1Char('*'))});
-const QByteArray WARN = "V" + _level({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
+const QByteArray TWO_BEARS = level_file_bytes({QStringLiteral(" P  G  D P"), QString(28, QLatin1Char('*'))});
+const QByteArray WARN = "V" + level_file_bytes({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
 #ifdef Q_OS_WIN
 // Windows allows no colon in a name.
 const QString ODD_NAME = QStringLiteral("50% a,b.txt");

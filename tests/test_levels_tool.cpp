@@ -24,15 +24,10 @@ namespace {
 
 const QString TOOL = LEVELS_TOOL_PATH;
 
-QByteArray _level(const QStringList &rows)
-{
-    return level_text(rows).toUtf8();
-}
-
-const QByteArray CLEAN = _level({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
+const QByteArray CLEAN = level_file_bytes({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
 const QByteArray WARN = "V" + CLEAN;
-const QByteArray NO_BEAR = _level({QStringLiteral("    G  D"), QString(28, QLatin1Char('*'))});
-const QByteArray TWO_BEARS = _level({QStringLiteral(" P  G  D P"), QString(28, QLatin1Char('*'))});
+const QByteArray NO_BEAR = level_file_bytes({QStringLiteral("    G  D"), QString(28, QLatin1Char('*'))});
+const QByteArray TWO_BEARS = level_file_bytes({QStringLiteral(" P  G  D P"), QString(28, QLatin1Char('*'))});
 
 const QByteArray WARN_LINE =
     ":1:1: warning: 'V' (U+0056) is not a level character; it is skipped and fills no cell [skipped-character]\n";
@@ -128,12 +123,14 @@ private Q_SLOTS:
 
         const QString check = QStringLiteral("check");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\n   or: ")
+                              << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] "
+                                            "FILE...\n   or: ")
                               << QByteArray();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("Usage: razirava-levels check")
                             << QByteArray();
         QTest::newRow("check's help") << QStringList{check, QStringLiteral("--help")} << 0
-                                      << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] FILE...\nReads")
+                                      << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] "
+                                                    "[--quiet] FILE...\nReads")
                                       << QByteArray();
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QByteArray("razirava-levels " RAZIRAVA_VERSION "\n") << QByteArray();
@@ -231,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(document.array().size() > 8);
         QCOMPARE(run.out, document.toJson(QJsonDocument::Indented));
 
-        const ToolRun empty = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")},
-                                              _dir.path());
+        const ToolRun empty = run_levels_tool(
+            {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")}, _dir.path());
         QCOMPARE(empty.out, QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
     }
 
@@ -276,10 +273,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, err);
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("this system has no /dev/full");
-        const ToolRun run = run_program(
-            QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + redirection, TOOL}
-                + arguments,
-            _dir.path());
+        const QString shell = QStringLiteral("exec \"$0\" \"$@\" ") + redirection;
+        const ToolRun run
+            = run_program(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), shell, TOOL} + arguments, _dir.path());
         QCOMPARE(run.err, err);
         QCOMPARE(run.status, 2);
 #endif
