@@ -52,8 +52,6 @@ void _print_error(QIODevice &err, const QByteArray &text)
     err.write(QByteArray(PROGRAM_NAME) + ": " + text + '\n');
 }
 
-}
-
 QStringList _missing_pictures(const TileSet &tiles)
 {
     QStringList missing;
