@@ -124,7 +124,7 @@ fi
 # on branch ours and another in the same row on branch theirs.
 echo "== pack: $pack levels changed on both branches, $pack_runs runs each"
 python3 "$here/make_pack.py" "$work/repo" "$pack" sound >/dev/null
-git_quiet() { git -c user.name=bench -c user.email=bench@invalid -c init.defaultBranch=main "$@" >/dev/null; }
+git_quiet() { git -c user.name=bench -c user.email=bench@invalid -c init.defaultBranch=main "$@" >/dev/null 2>&1; }
 (
     cd "$work/repo"
     git_quiet init
@@ -137,27 +137,35 @@ git_quiet() { git -c user.name=bench -c user.email=bench@invalid -c init.default
         git_quiet commit -am "$branch"
     done
     git_quiet checkout ours
+    # Where every run starts again: a merge moves the branch itself.
+    git_quiet tag start
 )
 git_quiet clone -q --no-local "$work/repo" "$work/line"
-(cd "$work/line" && git_quiet checkout -b theirs origin/theirs && git_quiet checkout -b ours origin/ours)
+# The clone is on ours, as the repository was. Its attributes name the
+# driver without configuring it, so git falls back to its line merge; the
+# third run configures a driver that does nothing (true), for what git pays
+# to run any driver through the shell.
+(cd "$work/line" && git_quiet branch theirs origin/theirs && echo '*.txt merge=razirava' >.git/info/attributes)
 (cd "$work/repo" && "$tool" git-setup '*.txt' >/dev/null)
-merge_in() { echo "git -C $1 -c user.name=bench -c user.email=bench@invalid merge -q --no-edit theirs"; }
-reset_in() { echo "git -C $1 reset -q --hard ours"; }
+merge_in() { echo "git -C $1 -c user.name=bench -c user.email=bench@invalid ${2:-} merge -q --no-edit theirs"; }
+reset_in() { echo "git -C $1 reset -q --hard start"; }
 hyperfine -N -i -w 1 -r "$pack_runs" --export-json "$work/pack.json" \
     --prepare "$(reset_in "$work/repo")" "$(merge_in "$work/repo")" \
-    --prepare "$(reset_in "$work/line")" "$(merge_in "$work/line")" >/dev/null 2>&1
+    --prepare "$(reset_in "$work/line")" "$(merge_in "$work/line")" \
+    --prepare "$(reset_in "$work/line")" "$(merge_in "$work/line" "-c merge.razirava.driver=true")" >/dev/null 2>&1
 python3 - "$work/pack.json" "$pack" <<'EOF'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 count = int(sys.argv[2])
-for label, r in zip(("driver (razirava-levels merge)", "git's line merge"), results):
+labels = ("driver (razirava-levels merge)", "git's line merge", "a driver that does nothing (true)")
+for label, r in zip(labels, results):
     cpu = r["user"] + r["system"]
-    print("%-32s %8.0f ms CPU (%6.2f ms a file), %8.0f ms wall" % (label, cpu * 1e3, cpu * 1e3 / count, r["mean"] * 1e3))
-d, l = [r["user"] + r["system"] for r in results]
-print("ratio: %.2fx git's line merge" % (d / l))
+    print("%-34s %8.0f ms CPU (%6.2f ms a file), %8.0f ms wall" % (label, cpu * 1e3, cpu * 1e3 / count, r["mean"] * 1e3))
+d, l, t = [r["user"] + r["system"] for r in results]
+print("ratio: %.1fx git's line merge; %.2fx a driver that does nothing" % (d / l, d / t))
 EOF
 # Sanity: the driver merged every file cleanly, git's line merge none.
-(cd "$work/repo" && git reset -q --hard ours && git -c user.name=bench -c user.email=bench@invalid merge -q --no-edit theirs >/dev/null 2>&1 &&
+(cd "$work/repo" && git reset -q --hard start && git -c user.name=bench -c user.email=bench@invalid merge -q --no-edit theirs >/dev/null 2>&1 &&
     echo "driver: clean merge of all $pack files") || echo "driver: the merge did not finish cleanly"
-(cd "$work/line" && git reset -q --hard ours && ! git -c user.name=bench -c user.email=bench@invalid merge -q --no-edit theirs >/dev/null 2>&1 &&
+(cd "$work/line" && git reset -q --hard start && ! git -c user.name=bench -c user.email=bench@invalid merge -q --no-edit theirs >/dev/null 2>&1 &&
     echo "line merge: $(git diff --name-only --diff-filter=U | wc -l) files conflicted") || true
