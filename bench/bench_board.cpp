@@ -26,8 +26,7 @@ QPoint _centre(int x, int y, int c)
 
 void _send_mouse(QWidget &widget, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
-    QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), button, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), button, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
 

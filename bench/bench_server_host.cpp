@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     });
     tick.start(tick_ms);
     const int code = QApplication::exec();
-    std::printf("GUI thread: %ld timer ticks of %d ms over %.1f s, latest by %lld ms\n",
-                ticks, tick_ms, clock.elapsed() / 1000.0, static_cast<long long>(worst_late_ms));
+    std::printf("GUI thread: %ld timer ticks of %d ms over %.1f s, latest by %lld ms\n", ticks, tick_ms,
+                clock.elapsed() / 1000.0, static_cast<long long>(worst_late_ms));
     return code;
 }

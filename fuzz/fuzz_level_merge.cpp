@@ -29,10 +29,22 @@ namespace {
 
 // Every type a level file can hold.
 constexpr std::array<CellType, 16> STORABLE{
-    CellType::BAR,          CellType::BRICK,           CellType::CRATE,           CellType::DOOR,
-    CellType::BUNNY,        CellType::SCARED_BUNNY,    CellType::SMART_BUNNY,     CellType::CANDY,
-    CellType::BEAR,         CellType::LADDER,          CellType::SOLID_BRICK,     CellType::MOVING_BRICK_UP,
-    CellType::MOVING_BRICK_DOWN, CellType::MOVING_BRICK_LEFT, CellType::MOVING_BRICK_RIGHT, CellType::EMPTY,
+    CellType::BAR,
+    CellType::BRICK,
+    CellType::CRATE,
+    CellType::DOOR,
+    CellType::BUNNY,
+    CellType::SCARED_BUNNY,
+    CellType::SMART_BUNNY,
+    CellType::CANDY,
+    CellType::BEAR,
+    CellType::LADDER,
+    CellType::SOLID_BRICK,
+    CellType::MOVING_BRICK_UP,
+    CellType::MOVING_BRICK_DOWN,
+    CellType::MOVING_BRICK_LEFT,
+    CellType::MOVING_BRICK_RIGHT,
+    CellType::EMPTY,
 };
 
 // A level that keeps every rule: bear, candy and door on a floor of bricks.

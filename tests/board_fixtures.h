@@ -145,9 +145,9 @@ class BoardFixture
 {
 protected:
     QTemporaryDir _dir;
-    QString _pictures;      // every picture
-    QString _no_crate;      // every picture but the crate's
-    QString _no_pictures;   // an empty folder
+    QString _pictures;    // every picture
+    QString _no_crate;    // every picture but the crate's
+    QString _no_pictures; // an empty folder
     int _modified = 0;
 
     QString _missing() const { return _dir.filePath(QStringLiteral("no-such-folder")); }

@@ -36,8 +36,8 @@ inline QRect inside_band(QPoint cell, int c, qreal ratio, int band)
 // Against the plain picture, pixel by pixel: the band round each of `framed`
 // is the mark colour, inside it the cell shows as ever, and every other
 // pixel is the plain picture's. Empty when so; else what differs first.
-inline QString marks_problem(const QImage &marked, const QImage &plain, const QList<QPoint> &framed, int c,
-                             qreal ratio, int band)
+inline QString marks_problem(const QImage &marked, const QImage &plain, const QList<QPoint> &framed, int c, qreal ratio,
+                             int band)
 {
     if (marked.size() != plain.size())
         return QStringLiteral("the marked picture has another size");

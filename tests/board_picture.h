@@ -97,9 +97,7 @@ inline BoardPicture read_board_picture(const QImage &picture)
         r.problem = QStringLiteral("no board blue in the picture");
         return r;
     }
-    const auto pixel = [&shot](int x, int y) {
-        return shot.rect().contains(x, y) ? shot.pixel(x, y) : QRgb(0);
-    };
+    const auto pixel = [&shot](int x, int y) { return shot.rect().contains(x, y) ? shot.pixel(x, y) : QRgb(0); };
     const int row = r.grid.top() + 1;
     const int column = r.grid.left() + 1;
     const auto along_row = [&](int x) { return pixel(x, row); };

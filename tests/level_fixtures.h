@@ -16,8 +16,8 @@ inline QString level_text(const QStringList &rows)
 {
     QString text;
     for (int y = 0; y < ow::GRID_HEIGHT; ++y)
-        text += (y < rows.size() ? rows[y] : QString()).leftJustified(ow::GRID_WIDTH, QLatin1Char(' '))
-            + QLatin1Char('\n');
+        text +=
+            (y < rows.size() ? rows[y] : QString()).leftJustified(ow::GRID_WIDTH, QLatin1Char(' ')) + QLatin1Char('\n');
     return text;
 }
 

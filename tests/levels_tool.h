@@ -43,8 +43,7 @@ inline ToolRun run_program(const QString &program, const QStringList &arguments,
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-inline ToolRun run_levels_tool(const QStringList &arguments, const QString &folder = {},
-                               const ProcessSetup &setup = {})
+inline ToolRun run_levels_tool(const QStringList &arguments, const QString &folder = {}, const ProcessSetup &setup = {})
 {
     return run_program(LEVELS_TOOL_PATH, arguments, folder, setup);
 }

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void drag_that_began_by_clearing_erases()
     {
         //                            01234567890123
-        load_rows({QString(), QStringLiteral("  *G@E D>#|-12"), QString(), QString(), QString(),
-                   QString(), QString(), QString(), QString(), QString(), QStringLiteral("              P")});
+        load_rows({QString(), QStringLiteral("  *G@E D>#|-12"), QString(), QString(), QString(), QString(), QString(),
+                   QString(), QString(), QString(), QStringLiteral("              P")});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BRICK);
         press(board, centre(2, 1));
@@ -90,8 +90,10 @@ private Q_SLOTS:
 
     void bear_follows_the_pointer()
     {
-        load_cells({{QPoint(5, 3), CellType::DOOR}, {QPoint(6, 3), CellType::CRATE},
-                    {QPoint(4, 3), CellType::SCARED_BUNNY}, {QPoint(14, 10), CellType::BEAR}});
+        load_cells({{QPoint(5, 3), CellType::DOOR},
+                    {QPoint(6, 3), CellType::CRATE},
+                    {QPoint(4, 3), CellType::SCARED_BUNNY},
+                    {QPoint(14, 10), CellType::BEAR}});
         QCOMPARE(counters().crate_count, 1);
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BEAR);
@@ -180,8 +182,8 @@ private Q_SLOTS:
 
     void second_button_on_palette_keeps_the_drag()
     {
-        load_cells({{QPoint(20, 15), CellType::CANDY}, {QPoint(10, 10), CellType::DOOR},
-                    {QPoint(14, 10), CellType::BEAR}});
+        load_cells(
+            {{QPoint(20, 15), CellType::CANDY}, {QPoint(10, 10), CellType::DOOR}, {QPoint(14, 10), CellType::BEAR}});
         LevelWidget board(_pictures);
         set_current_cell_type(CellType::BEAR);
         press(board, centre(3, 3));

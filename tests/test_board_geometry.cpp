@@ -174,26 +174,19 @@ private Q_SLOTS:
         QTest::newRow("same cell") << QPoint(4, 4) << QPoint(4, 4) << QList<QPoint>{};
         QTest::newRow("neighbour") << QPoint(4, 4) << QPoint(5, 4) << QList<QPoint>{{5, 4}};
         QTest::newRow("diagonal neighbour") << QPoint(4, 4) << QPoint(3, 5) << QList<QPoint>{{3, 5}};
-        QTest::newRow("across a row")
-            << QPoint(0, 7) << QPoint(27, 7) << [] {
-                   QList<QPoint> row;
-                   for (int x = 1; x <= 27; ++x)
-                       row << QPoint(x, 7);
-                   return row;
-               }();
-        QTest::newRow("leftwards") << QPoint(9, 2) << QPoint(5, 2)
-                                   << QList<QPoint>{{8, 2}, {7, 2}, {6, 2}, {5, 2}};
-        QTest::newRow("down a column") << QPoint(3, 0) << QPoint(3, 3)
-                                       << QList<QPoint>{{3, 1}, {3, 2}, {3, 3}};
-        QTest::newRow("diagonal") << QPoint(2, 2) << QPoint(6, 6)
-                                  << QList<QPoint>{{3, 3}, {4, 4}, {5, 5}, {6, 6}};
-        QTest::newRow("other diagonal") << QPoint(6, 1) << QPoint(3, 4)
-                                        << QList<QPoint>{{5, 2}, {4, 3}, {3, 4}};
+        QTest::newRow("across a row") << QPoint(0, 7) << QPoint(27, 7) << [] {
+            QList<QPoint> row;
+            for (int x = 1; x <= 27; ++x)
+                row << QPoint(x, 7);
+            return row;
+        }();
+        QTest::newRow("leftwards") << QPoint(9, 2) << QPoint(5, 2) << QList<QPoint>{{8, 2}, {7, 2}, {6, 2}, {5, 2}};
+        QTest::newRow("down a column") << QPoint(3, 0) << QPoint(3, 3) << QList<QPoint>{{3, 1}, {3, 2}, {3, 3}};
+        QTest::newRow("diagonal") << QPoint(2, 2) << QPoint(6, 6) << QList<QPoint>{{3, 3}, {4, 4}, {5, 5}, {6, 6}};
+        QTest::newRow("other diagonal") << QPoint(6, 1) << QPoint(3, 4) << QList<QPoint>{{5, 2}, {4, 3}, {3, 4}};
         // One cell per column; the row changes half way (rounded upwards).
-        QTest::newRow("shallow") << QPoint(0, 0) << QPoint(4, 1)
-                                 << QList<QPoint>{{1, 0}, {2, 1}, {3, 1}, {4, 1}};
-        QTest::newRow("shallow back") << QPoint(4, 1) << QPoint(0, 0)
-                                      << QList<QPoint>{{3, 1}, {2, 1}, {1, 0}, {0, 0}};
+        QTest::newRow("shallow") << QPoint(0, 0) << QPoint(4, 1) << QList<QPoint>{{1, 0}, {2, 1}, {3, 1}, {4, 1}};
+        QTest::newRow("shallow back") << QPoint(4, 1) << QPoint(0, 0) << QList<QPoint>{{3, 1}, {2, 1}, {1, 0}, {0, 0}};
         QTest::newRow("steep") << QPoint(10, 2) << QPoint(12, 8)
                                << QList<QPoint>{{10, 3}, {11, 4}, {11, 5}, {11, 6}, {12, 7}, {12, 8}};
     }

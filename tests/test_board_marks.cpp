@@ -114,7 +114,8 @@ private Q_SLOTS:
             QVERIFY2(!picture.isNull(), name);
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
-                    QVERIFY2(!near_mark(picture.pixel(x, y)), qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') + at(x, y)));
+                    QVERIFY2(!near_mark(picture.pixel(x, y)),
+                             qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') + at(x, y)));
         }
         const QImage board = paint_at(BoardScene{every_type_grid(), 20, true, PLACEABLE_TYPES[3]}, 1, _tiles);
         for (int y = 0; y < board.height(); ++y)

@@ -155,8 +155,8 @@ private:
     // times the ratio, rounded, as the toolkit places the widget.
     static QPoint _board_origin(MainWindow &window)
     {
-        const QPointF corner = QPointF(window.level_widget()->mapTo(&window, QPoint(0, 0)))
-            * window.devicePixelRatioF();
+        const QPointF corner =
+            QPointF(window.level_widget()->mapTo(&window, QPoint(0, 0))) * window.devicePixelRatioF();
         return QPoint(int(std::floor(corner.x() + 0.5)), int(std::floor(corner.y() + 0.5)));
     }
 
@@ -289,7 +289,8 @@ private Q_SLOTS:
         // Down a column inside the board's 21st column of cells, clear of
         // the menu titles: which row of tiles each device row shows.
         const int x0 = shown.width() * 41 / 56;
-        const QList<int> row_of = _tile_index_along(shown.height(), [&](int y) { return shown.pixel(x0, y); }, tile_colours);
+        const QList<int> row_of = _tile_index_along(
+            shown.height(), [&](int y) { return shown.pixel(x0, y); }, tile_colours);
         QCOMPARE(*std::max_element(row_of.begin(), row_of.end()), GRID_HEIGHT - 1);
         const int top = int(row_of.indexOf(0));
         const int bottom = int(row_of.lastIndexOf(GRID_HEIGHT - 1));
@@ -297,7 +298,8 @@ private Q_SLOTS:
         QVERIFY(!row_of.mid(top, bottom - top + 1).contains(-1));
         const int y0 = (int(row_of.indexOf(5)) + int(row_of.lastIndexOf(5))) / 2;
         // Across the board through the middle of its sixth row of cells.
-        const QList<int> column_of = _tile_index_along(shown.width(), [&](int x) { return shown.pixel(x, y0); }, tile_colours);
+        const QList<int> column_of = _tile_index_along(
+            shown.width(), [&](int x) { return shown.pixel(x, y0); }, tile_colours);
         QCOMPARE(*std::max_element(column_of.begin(), column_of.end()), GRID_WIDTH - 1);
         QVERIFY(!column_of.contains(-1));
         const int x0_cell = column_of[x0];
@@ -315,7 +317,8 @@ private Q_SLOTS:
         // From three device rows above the board (the menu bar) to the
         // grid's last row.
         for (int y = top - 3; y <= bottom; ++y)
-            QVERIFY(expect_press(QPoint(x0, y), row_of[y] < 0 ? QList<QPoint>{} : QList<QPoint>{QPoint(x0_cell, row_of[y])}));
+            QVERIFY(expect_press(QPoint(x0, y),
+                                 row_of[y] < 0 ? QList<QPoint>{} : QList<QPoint>{QPoint(x0_cell, row_of[y])}));
     }
 
     // Single presses on the device pixels where rounding went wrong: at
@@ -326,8 +329,8 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<int>("c");
         QTest::addColumn<QPoint>("device");
-        QTest::addColumn<QPoint>("cell");  // (-1, -1): no cell edited
-        QTest::addColumn<int>("slot");     // -1: the selection stays
+        QTest::addColumn<QPoint>("cell"); // (-1, -1): no cell edited
+        QTest::addColumn<int>("slot");    // -1: the selection stays
         const QPoint none(-1, -1);
         QTest::newRow("200 %, a cell's last device column") << 2.0 << 20 << QPoint(39, 19) << QPoint(0, 0) << -1;
         QTest::newRow("200 %, last column and row of a cell") << 2.0 << 20 << QPoint(559, 339) << QPoint(13, 8) << -1;
@@ -392,8 +395,7 @@ private Q_SLOTS:
         QCOMPARE(current_cell_type(), CellType::CRATE);
         // (27, 2) pressed, (26, 2) and (25, 2) passed leftwards, then the
         // line back to (27, 3).
-        QCOMPARE(_changed(create_grid(), grid()),
-                 (QList<QPoint>{{25, 2}, {26, 2}, {26, 3}, {27, 2}, {27, 3}}));
+        QCOMPARE(_changed(create_grid(), grid()), (QList<QPoint>{{25, 2}, {26, 2}, {26, 3}, {27, 2}, {27, 3}}));
     }
 };
 

@@ -162,17 +162,17 @@ private Q_SLOTS:
         row("socket", "socket") << QStringLiteral("it is a socket, not a regular file");
         row("link to a device", "device") << device;
         row("symbolic link loop", "symbolic link loop") << qt_error_string(ELOOP);
-        QTest::newRow("one byte too large") << QStringLiteral("file") << QByteArray() << MAX_LEVEL_FILE_SIZE + 1
-                                            << false << too_large;
-        QTest::newRow("2 GiB sparse file") << QStringLiteral("file") << QByteArray() << (qint64(2) << 30) << false
-                                           << too_large;
+        QTest::newRow("one byte too large")
+            << QStringLiteral("file") << QByteArray() << MAX_LEVEL_FILE_SIZE + 1 << false << too_large;
+        QTest::newRow("2 GiB sparse file")
+            << QStringLiteral("file") << QByteArray() << (qint64(2) << 30) << false << too_large;
         // The recent list shows whatever exists, special files included.
-        QTest::newRow("named pipe from the recent list") << QStringLiteral("named pipe") << QByteArray()
-                                                         << qint64(-1) << true << pipe;
-        QTest::newRow("link to a device from the recent list") << QStringLiteral("device") << QByteArray()
-                                                               << qint64(-1) << true << device;
-        QTest::newRow("2 GiB sparse file from the recent list") << QStringLiteral("file") << QByteArray()
-                                                                << (qint64(2) << 30) << true << too_large;
+        QTest::newRow("named pipe from the recent list")
+            << QStringLiteral("named pipe") << QByteArray() << qint64(-1) << true << pipe;
+        QTest::newRow("link to a device from the recent list")
+            << QStringLiteral("device") << QByteArray() << qint64(-1) << true << device;
+        QTest::newRow("2 GiB sparse file from the recent list")
+            << QStringLiteral("file") << QByteArray() << (qint64(2) << 30) << true << too_large;
 #endif
     }
 

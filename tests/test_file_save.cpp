@@ -140,8 +140,9 @@ private Q_SLOTS:
         const MessageBoxRequest &box = _dialogs->last_message();
         QCOMPARE(box.icon, QMessageBox::Question);
         QCOMPARE(box.title, QStringLiteral("Save over existing file?"));
-        QCOMPARE(box.text, QStringLiteral("Save over existing file?  This will overwrite the existing file, "
-                                          "deleting any existing data there."));
+        QCOMPARE(box.text,
+                 QStringLiteral("Save over existing file?  This will overwrite the existing file, "
+                                "deleting any existing data there."));
         QCOMPARE(box.buttons, QMessageBox::Save | QMessageBox::Cancel);
         QCOMPARE(box.default_button, QMessageBox::Cancel);
         QCOMPARE(read_file(file), written ? on_disk(_encode_level()) : old_bytes);
@@ -347,8 +348,8 @@ private Q_SLOTS:
         QTest::newRow("named pipe") << QStringLiteral("named pipe")
                                     << QStringLiteral("it is a named pipe, not a regular file");
         QTest::newRow("socket") << QStringLiteral("socket") << QStringLiteral("it is a socket, not a regular file");
-        QTest::newRow("link to a device") << QStringLiteral("device")
-                                          << QStringLiteral("it is a device, not a regular file");
+        QTest::newRow("link to a device")
+            << QStringLiteral("device") << QStringLiteral("it is a device, not a regular file");
         QTest::newRow("symbolic link loop") << QStringLiteral("symbolic link loop") << qt_error_string(ELOOP);
 #endif
     }

@@ -59,19 +59,19 @@ private Q_SLOTS:
         const QString about = QStringLiteral("Ostrawick Level Editor version 1.1\nRelease Date: 30 April 2020");
         // No route on a test machine gives 127.0.0.1; either way the box
         // shows the address the server side finds now.
-        const QString testing = QStringLiteral("Run the Ostrawick Level Tester app on your Roku.\n"
-                                               "In the app, set the IP address to: ")
+        const QString testing = QStringLiteral(
+                                    "Run the Ostrawick Level Tester app on your Roku.\n"
+                                    "In the app, set the IP address to: ")
             + _get_local_ip();
         for (const bool saved : {true, false}) {
             const char *state = saved ? "saved" : "unsaved";
-            QTest::addRow("verify, %s", state) << QStringLiteral("Verify Level") << QStringLiteral("Verify Level")
-                                               << no_candy << saved;
-            QTest::addRow("about, %s", state) << QStringLiteral("About") << QStringLiteral("About") << about
-                                              << saved;
-            QTest::addRow("testing help, %s", state) << QStringLiteral("Testing Help")
-                                                     << QStringLiteral("Testing Help") << testing << saved;
-            QTest::addRow("tips, %s", state) << QStringLiteral("Tips") << QStringLiteral("Tips") << _tips_text()
-                                             << saved;
+            QTest::addRow("verify, %s", state)
+                << QStringLiteral("Verify Level") << QStringLiteral("Verify Level") << no_candy << saved;
+            QTest::addRow("about, %s", state) << QStringLiteral("About") << QStringLiteral("About") << about << saved;
+            QTest::addRow("testing help, %s", state)
+                << QStringLiteral("Testing Help") << QStringLiteral("Testing Help") << testing << saved;
+            QTest::addRow("tips, %s", state)
+                << QStringLiteral("Tips") << QStringLiteral("Tips") << _tips_text() << saved;
         }
     }
 
@@ -105,8 +105,8 @@ private Q_SLOTS:
                                    << QStringLiteral("Level is ok.");
         // Row 1 holds candy at (27, 1) that nothing leads up to.
         QTest::newRow("unreachable") << QString(GRID_WIDTH * 2 - 1, QLatin1Char(' ')) + QStringLiteral("G\n")
-                + QString(GRID_WIDTH * 16, QLatin1Char(' ')) + QStringLiteral("P")
-                                     << QStringLiteral("Can't reach candy at coordinate 27, 1!");
+                + QString(GRID_WIDTH * 16, QLatin1Char(' '))
+                + QStringLiteral("P") << QStringLiteral("Can't reach candy at coordinate 27, 1!");
     }
 
     void verify_shows_the_verifier_message_for_the_current_level()

@@ -50,24 +50,34 @@ private Q_SLOTS:
 
         QTest::newRow("plain GET") << QByteArray("GET /owlevel.txt HTTP/1.0\r\n\r\n") << OK << level;
         QTest::newRow("bare LF line ends") << QByteArray("GET /owlevel.txt HTTP/1.1\nHost: a\n\n") << OK << level;
-        QTest::newRow("keep-alive asked") << QByteArray("GET /owlevel.txt HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\n\r\n") << OK << level;
+        QTest::newRow("keep-alive asked")
+            << QByteArray("GET /owlevel.txt HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\n\r\n") << OK << level;
         QTest::newRow("any version") << QByteArray("GET /owlevel.txt HTTP/9.9\r\n\r\n") << OK << level;
-        QTest::newRow("query kept in target") << QByteArray("GET /owlevel.txt?x=1 HTTP/1.0\r\n\r\n") << OK << QByteArray("/owlevel.txt?x=1");
-        QTest::newRow("nothing decoded") << QByteArray("GET /%6Fwlevel.txt HTTP/1.0\r\n\r\n") << OK << QByteArray("/%6Fwlevel.txt");
-        QTest::newRow("bytes after the head ignored") << QByteArray("GET / HTTP/1.0\r\n\r\nGARBAGE\r\n\r\n") << OK << QByteArray("/");
-        QTest::newRow("header lines not judged") << QByteArray("GET / HTTP/1.0\r\nno colon\r\n \tfolded\r\n\x01\xff\r\n\r\n") << OK << QByteArray("/");
+        QTest::newRow("query kept in target")
+            << QByteArray("GET /owlevel.txt?x=1 HTTP/1.0\r\n\r\n") << OK << QByteArray("/owlevel.txt?x=1");
+        QTest::newRow("nothing decoded") << QByteArray("GET /%6Fwlevel.txt HTTP/1.0\r\n\r\n") << OK
+                                         << QByteArray("/%6Fwlevel.txt");
+        QTest::newRow("bytes after the head ignored")
+            << QByteArray("GET / HTTP/1.0\r\n\r\nGARBAGE\r\n\r\n") << OK << QByteArray("/");
+        QTest::newRow("header lines not judged")
+            << QByteArray("GET / HTTP/1.0\r\nno colon\r\n \tfolded\r\n\x01\xff\r\n\r\n") << OK << QByteArray("/");
 
         QTest::newRow("nothing yet") << QByteArray() << MORE << QByteArray();
         QTest::newRow("unfinished request line") << QByteArray("GET /owlevel.txt HTTP/1.0") << MORE << QByteArray();
-        QTest::newRow("no empty line yet") << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n") << MORE << QByteArray();
-        QTest::newRow("CR of the empty line only") << QByteArray("GET /owlevel.txt HTTP/1.0\r\n\r") << MORE << QByteArray();
-        QTest::newRow("other method waits for the head") << QByteArray("POST /owlevel.txt HTTP/1.0\r\n") << MORE << QByteArray();
+        QTest::newRow("no empty line yet")
+            << QByteArray("GET /owlevel.txt HTTP/1.0\r\nHost: a\r\n") << MORE << QByteArray();
+        QTest::newRow("CR of the empty line only")
+            << QByteArray("GET /owlevel.txt HTTP/1.0\r\n\r") << MORE << QByteArray();
+        QTest::newRow("other method waits for the head")
+            << QByteArray("POST /owlevel.txt HTTP/1.0\r\n") << MORE << QByteArray();
 
         QTest::newRow("empty request line") << QByteArray("\r\n") << HeadStatus::EMPTY << QByteArray();
-        QTest::newRow("empty request line, LF") << QByteArray("\nGET /owlevel.txt HTTP/1.0\r\n\r\n") << HeadStatus::EMPTY << QByteArray();
+        QTest::newRow("empty request line, LF")
+            << QByteArray("\nGET /owlevel.txt HTTP/1.0\r\n\r\n") << HeadStatus::EMPTY << QByteArray();
 
         QTest::newRow("HEAD") << QByteArray("HEAD /owlevel.txt HTTP/1.0\r\n\r\n") << NOT_IMPL << QByteArray();
-        QTest::newRow("POST with body") << QByteArray("POST /owlevel.txt HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello") << NOT_IMPL << QByteArray();
+        QTest::newRow("POST with body") << QByteArray("POST /owlevel.txt HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello")
+                                        << NOT_IMPL << QByteArray();
         QTest::newRow("lower-case get") << QByteArray("get /owlevel.txt HTTP/1.0\r\n\r\n") << NOT_IMPL << QByteArray();
         QTest::newRow("odd token method") << QByteArray("X-Y.Z~ / HTTP/1.0\r\n\r\n") << NOT_IMPL << QByteArray();
 
@@ -92,19 +102,29 @@ private Q_SLOTS:
         // Limits, at and just past each bound.
         const int R = MAX_REQUEST_LINE;
         const int H = MAX_HEADER_LINE;
-        QTest::newRow("request line at limit") << _request_line_of(R) + "\r\n\r\n" << OK << _request_line_of(R).mid(4, R - 13);
-        QTest::newRow("request line at limit, LF") << _request_line_of(R) + "\n\n" << OK << _request_line_of(R).mid(4, R - 13);
-        QTest::newRow("request line past limit") << _request_line_of(R + 1) + "\r\n\r\n" << HeadStatus::URI_TOO_LONG << QByteArray();
+        QTest::newRow("request line at limit") << _request_line_of(R) + "\r\n\r\n"
+                                               << OK << _request_line_of(R).mid(4, R - 13);
+        QTest::newRow("request line at limit, LF") << _request_line_of(R) + "\n\n"
+                                                   << OK << _request_line_of(R).mid(4, R - 13);
+        QTest::newRow("request line past limit") << _request_line_of(R + 1) + "\r\n\r\n"
+                                                 << HeadStatus::URI_TOO_LONG << QByteArray();
         QTest::newRow("past limit, unfinished") << _request_line_of(R + 1) << HeadStatus::URI_TOO_LONG << QByteArray();
         QTest::newRow("at limit with its CR") << _request_line_of(R) + "\r" << MORE << QByteArray();
         QTest::newRow("CR inside counts") << _request_line_of(R) + "\rx" << HeadStatus::URI_TOO_LONG << QByteArray();
-        QTest::newRow("header line at limit") << "GET / HTTP/1.0\r\n" + _headers(1, H) + "\r\n" << OK << QByteArray("/");
-        QTest::newRow("header line past limit") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("header past limit, unfinished") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1).chopped(2) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("header lines at limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n" << OK << QByteArray("/");
-        QTest::newRow("header lines past limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) + "\r\n" << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("431 before 501") << "POST / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
-        QTest::newRow("long body never read") << QByteArray("POST / HTTP/1.0\r\n\r\n") + QByteArray(100000, 'x') << NOT_IMPL << QByteArray();
+        QTest::newRow("header line at limit") << "GET / HTTP/1.0\r\n" + _headers(1, H) + "\r\n"
+                                              << OK << QByteArray("/");
+        QTest::newRow("header line past limit") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1) + "\r\n"
+                                                << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("header past limit, unfinished") << "GET / HTTP/1.0\r\n" + _headers(1, H + 1).chopped(2)
+                                                       << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("header lines at limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n"
+                                               << OK << QByteArray("/");
+        QTest::newRow("header lines past limit") << "GET / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) + "\r\n"
+                                                 << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("431 before 501") << "POST / HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1)
+                                        << HeadStatus::HEADER_FIELDS_TOO_LARGE << QByteArray();
+        QTest::newRow("long body never read")
+            << QByteArray("POST / HTTP/1.0\r\n\r\n") + QByteArray(100000, 'x') << NOT_IMPL << QByteArray();
     }
 
     void parse()
@@ -200,7 +220,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         const QByteArray head = "Server: RAZirava\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
         QTest::newRow("200") << 200
-            << "HTTP/1.0 200 OK\r\n" + head + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlevel";
+                             << "HTTP/1.0 200 OK\r\n" + head
+                + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlevel";
         QTest::newRow("404") << 404 << "HTTP/1.0 404 Not Found\r\n" + head + "\r\n";
         const auto error = [&head](const QByteArray &status) {
             const QByteArray page = "<!DOCTYPE html>\n<html><head><title>" + status + "</title></head>\n<body><h1>"

@@ -110,15 +110,14 @@ private Q_SLOTS:
         QTest::newRow("532 cells without line ends") << _level().replace('\n', "") << QStringList{};
         QTest::newRow("532 cells on one line, then line ends") << _level().replace('\n', "") + "\n\n" << QStringList{};
         QTest::newRow("531 cells on one line")
-            << _level().replace('\n', "").chopped(1)
-            << QStringList{QStringLiteral("1:29 error shape")};
+            << _level().replace('\n', "").chopped(1) << QStringList{QStringLiteral("1:29 error shape")};
 
         // misaligned: every position is the character's own, not its line's
         QTest::newRow("a short line shifts the cells after it")
             << _with_line(4, _repeat(' ', 27), _with_line(18, QByteArray(" P  P").leftJustified(28, ' ')).split('\n'))
-            << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:5 error unreachable-candy (4, 0)"),
-                           QStringLiteral("5:28 error shape"), QStringLiteral("19:2 error bear (0, 18)"),
-                           QStringLiteral("19:5 error bear (3, 18)")};
+            << QStringList{QStringLiteral("1:2 error bear (1, 0)"),
+                           QStringLiteral("1:5 error unreachable-candy (4, 0)"), QStringLiteral("5:28 error shape"),
+                           QStringLiteral("19:2 error bear (0, 18)"), QStringLiteral("19:5 error bear (3, 18)")};
         QTest::newRow("a skipped 'V' in place of a cell")
             << _with_line(1, "V" + FLOOR.toLatin1().chopped(1))
             << QStringList{QStringLiteral("2:1 warning skipped-character"), QStringLiteral("2:29 error shape")};
@@ -138,12 +137,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("1:1 warning skipped-character")};
         QTest::newRow("a second byte-order mark is a character")
             << "\xEF\xBB\xBF\xEF\xBB\xBF" + _level() << QStringList{QStringLiteral("1:1 warning skipped-character")};
-        QTest::newRow("CR LF line ends")
-            << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r\n")
-            << QStringList{QStringLiteral("3:1 warning skipped-character")};
-        QTest::newRow("lone CR line ends")
-            << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r")
-            << QStringList{QStringLiteral("3:1 warning skipped-character")};
+        QTest::newRow("CR LF line ends") << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r\n")
+                                         << QStringList{QStringLiteral("3:1 warning skipped-character")};
+        QTest::newRow("lone CR line ends") << _with_line(2, "V" + _repeat(' ', 28)).replace("\n", "\r")
+                                           << QStringList{QStringLiteral("3:1 warning skipped-character")};
 
         // Findings about characters come by place among those about cells.
         QTest::newRow("a skipped character between two bears")
@@ -153,9 +150,9 @@ private Q_SLOTS:
 
         // conflict-marker: the one finding, in place of what the garbled level would give
         const QList<QByteArray> lines = _lines();
-        const QByteArray conflict = _joined(lines.mid(0, 2) + QList<QByteArray>{"<<<<<<< HEAD", lines[2], "=======",
-                                                                                 "  ^^^^^", ">>>>>>> feature"}
-                                            + lines.mid(3));
+        const QByteArray conflict = _joined(
+            lines.mid(0, 2) + QList<QByteArray>{"<<<<<<< HEAD", lines[2], "=======", "  ^^^^^", ">>>>>>> feature"}
+            + lines.mid(3));
         QTest::newRow("git's conflict") << conflict << QStringList{QStringLiteral("3:1 error conflict-marker")};
         QTest::newRow("git's conflict on line 1, CR LF, byte-order mark")
             << "\xEF\xBB\xBF" + QByteArray("<<<<<<< ours\n=======\n>>>>>>> theirs\n" + _level()).replace("\n", "\r\n")
@@ -180,7 +177,8 @@ private Q_SLOTS:
         QTest::newRow("two bears") << _level({QStringLiteral(" P  G  D P"), FLOOR})
                                    << QStringList{QStringLiteral("1:2 error bear (1, 0)"),
                                                   QStringLiteral("1:10 error bear (9, 0)")};
-        QTest::newRow("no door") << _level({QStringLiteral(" P  G"), FLOOR}) << QStringList{QStringLiteral("0:0 error door")};
+        QTest::newRow("no door") << _level({QStringLiteral(" P  G"), FLOOR})
+                                 << QStringList{QStringLiteral("0:0 error door")};
         QTest::newRow("two doors") << _level({QStringLiteral(" P  G  D"), FLOOR, QStringLiteral("D")})
                                    << QStringList{QStringLiteral("1:8 error door (7, 0)"),
                                                   QStringLiteral("3:1 error door (0, 2)")};
@@ -197,7 +195,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("0:0 error bear"), QStringLiteral("1:5 error unreachable-candy (4, 0)")};
         QTest::newRow("two bears: from the last one column by column")
             << _level({QStringLiteral(" P  G #  P D"), FLOOR})
-            << QStringList{QStringLiteral("1:2 error bear (1, 0)"), QStringLiteral("1:5 error unreachable-candy (4, 0)"),
+            << QStringList{QStringLiteral("1:2 error bear (1, 0)"),
+                           QStringLiteral("1:5 error unreachable-candy (4, 0)"),
                            QStringLiteral("1:10 error bear (9, 0)")};
 
         // limit, at the first object past it in the reader's order
@@ -220,17 +219,16 @@ private Q_SLOTS:
                                            << QStringList{QStringLiteral("6:17 error limit (16, 5)")};
 
         // platform-width
-        QTest::newRow("five bricks moving up")
-            << _level({TOP, FLOOR, QStringLiteral("  ^^^^^")}) << QStringList{QStringLiteral("3:3 error platform-width (2, 2)")};
+        QTest::newRow("five bricks moving up") << _level({TOP, FLOOR, QStringLiteral("  ^^^^^")})
+                                               << QStringList{QStringLiteral("3:3 error platform-width (2, 2)")};
         QTest::newRow("five moving left at the row's end")
             << _level({TOP, FLOOR, QStringLiteral("<<<<<").rightJustified(GRID_WIDTH, QLatin1Char(' '))})
             << QStringList{QStringLiteral("3:24 error platform-width (23, 2)")};
         QTest::newRow("four, another direction, four")
             << _level({TOP, FLOOR, QStringLiteral(">>>>v>>>>")}) << QStringList{};
-        QTest::newRow("a run split over two rows")
-            << _level({TOP, FLOOR, QStringLiteral("vvv").rightJustified(GRID_WIDTH, QLatin1Char(' ')),
-                       QStringLiteral("vv")})
-            << QStringList{};
+        QTest::newRow("a run split over two rows") << _level(
+            {TOP, FLOOR, QStringLiteral("vvv").rightJustified(GRID_WIDTH, QLatin1Char(' ')), QStringLiteral("vv")})
+                                                   << QStringList{};
     }
 
     void findings()
@@ -255,8 +253,9 @@ private Q_SLOTS:
         QCOMPARE(described.join(QStringLiteral("; ")), expected.join(QStringLiteral("; ")));
 
         // The candy Verify Level names is always among the unreachable ones.
-        const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("^Can't reach candy at coordinate (\\d+), (\\d+)!$"))
-                                                  .match(verify_grid(decode_grid(QStringView(*text))));
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("^Can't reach candy at coordinate (\\d+), (\\d+)!$"))
+                .match(verify_grid(decode_grid(QStringView(*text))));
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
@@ -273,8 +272,8 @@ private Q_SLOTS:
         const QString separator = QStringLiteral("=======");
         const QString theirs = QStringLiteral(">>>>>>> feature");
         QTest::newRow("merge style") << QStringList{row, row, ours, row, separator, row, theirs, row} << 3;
-        QTest::newRow("diff3 style") << QStringList{row, ours, row, QStringLiteral("||||||| base"), row, separator,
-                                                    row, theirs}
+        QTest::newRow("diff3 style") << QStringList{row, ours,      row, QStringLiteral("||||||| base"),
+                                                    row, separator, row, theirs}
                                      << 2;
         QTest::newRow("markers without labels")
             << QStringList{row, QStringLiteral("<<<<<<<"), row, separator, QStringLiteral(">>>>>>>")} << 2;
@@ -290,10 +289,9 @@ private Q_SLOTS:
         QTest::newRow("eight '<'") << QStringList{QStringLiteral("<<<<<<<< HEAD"), separator, theirs} << 0;
         QTest::newRow("a row of 28 bricks moving left")
             << QStringList{QString(GRID_WIDTH, QLatin1Char('<')), separator, theirs} << 0;
-        QTest::newRow("seven '<' then another cell")
-            << QStringList{QStringLiteral("<<<<<<<*"), separator, theirs} << 0;
-        QTest::newRow("not at the start of the line") << QStringList{QStringLiteral(" ") + ours, separator, theirs}
-                                                      << 0;
+        QTest::newRow("seven '<' then another cell") << QStringList{QStringLiteral("<<<<<<<*"), separator, theirs} << 0;
+        QTest::newRow("not at the start of the line")
+            << QStringList{QStringLiteral(" ") + ours, separator, theirs} << 0;
     }
 
     void conflict_marker_line()
@@ -307,10 +305,12 @@ private Q_SLOTS:
 
     void conflict_marker_message()
     {
-        const std::vector<LevelFinding> findings = check_level_text(QStringLiteral("<<<<<<< HEAD\n=======\n>>>>>>> b\n"));
+        const std::vector<LevelFinding> findings =
+            check_level_text(QStringLiteral("<<<<<<< HEAD\n=======\n>>>>>>> b\n"));
         QCOMPARE(findings.size(), std::size_t(1));
-        QCOMPARE(findings[0].message, QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
-                                                     "'razirava-levels resolve' to finish it"));
+        QCOMPARE(findings[0].message,
+                 QStringLiteral("git merge conflict marker: the file is an unfinished merge; run "
+                                "'razirava-levels resolve' to finish it"));
     }
 
     // The character itself where it shows, its number always, and never a
@@ -322,8 +322,7 @@ private Q_SLOTS:
 
         QTest::newRow("ASCII") << QByteArray("V") << QStringLiteral("'V' (U+0056)");
         QTest::newRow("Latin-1") << QByteArray("\xC3\xA9") << QStringLiteral("'\u00E9' (U+00E9)");
-        QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80")
-                                         << QStringLiteral("'\U0001F600' (U+1F600)");
+        QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("'\U0001F600' (U+1F600)");
         QTest::newRow("tab") << QByteArray("\t") << QStringLiteral("U+0009");
         QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE") << QStringLiteral("U+202E");
         QTest::newRow("no-break space") << QByteArray("\xC2\xA0") << QStringLiteral("U+00A0");
@@ -337,7 +336,8 @@ private Q_SLOTS:
         QVERIFY(text);
         const std::vector<LevelFinding> findings = check_level_text(*text);
         QCOMPARE(findings.size(), std::size_t(1));
-        QCOMPARE(findings[0].message, described + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
+        QCOMPARE(findings[0].message,
+                 described + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
     }
 
     // Where each cell's character stands, as the findings count it: through
@@ -352,8 +352,8 @@ private Q_SLOTS:
 
         QTest::newRow("first cell") << _level() << 0 << 0 << QStringLiteral("1:1") << GRID_CELLS;
         QTest::newRow("last cell") << _level() << 27 << 18 << QStringLiteral("19:28") << GRID_CELLS;
-        QTest::newRow("after a byte-order mark") << "\xEF\xBB\xBF" + _level() << 1 << 0 << QStringLiteral("1:2")
-                                                 << GRID_CELLS;
+        QTest::newRow("after a byte-order mark")
+            << "\xEF\xBB\xBF" + _level() << 1 << 0 << QStringLiteral("1:2") << GRID_CELLS;
         QTest::newRow("CR LF line ends") << _level().replace("\n", "\r\n") << 5 << 2 << QStringLiteral("3:6")
                                          << GRID_CELLS;
         QTest::newRow("after a skipped character outside the BMP")

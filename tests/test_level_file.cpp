@@ -352,7 +352,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(refused("user attributes")));
         if (folder_default
             && ::setxattr(QFile::encodeName(_dir->path()).constData(), "system.posix_acl_default", list.constData(),
-                          size_t(list.size()), 0) != 0)
+                          size_t(list.size()), 0)
+                != 0)
             QSKIP(qPrintable(refused("access control lists")));
         const QMap<QByteArray, QByteArray> attributes = _attributes(file);
         QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
@@ -491,8 +492,7 @@ private Q_SLOTS:
         // Every page of the file system taken.
         QFile filler(folder + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(512, 'f')) > 0) {
-        }
+        while (filler.write(QByteArray(512, 'f')) > 0) {}
         filler.close();
 
         QString error;
@@ -553,8 +553,7 @@ private:
     {
         const QByteArray row = QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag();
         QProcess child;
-        start_child(child, MOUNTING_ROLE, {QStringLiteral("unshare"), QStringLiteral("-rm")},
-                    {QString::fromUtf8(row)});
+        start_child(child, MOUNTING_ROLE, {QStringLiteral("unshare"), QStringLiteral("-rm")}, {QString::fromUtf8(row)});
         if (!child.waitForStarted())
             QSKIP(qPrintable(QStringLiteral("needs root or unshare -rm to mount a tiny file system: ") + why_not
                              + QStringLiteral("; unshare: ") + child.errorString()));

@@ -79,8 +79,8 @@ private Q_SLOTS:
             << BASE << _with(BASE, 5, QStringLiteral("   *")) << _with(BASE, 5, QStringLiteral("   *"))
             << _with(BASE, 5, QStringLiteral("   *")) << QStringList{} << QStringList{};
         QTest::newRow("a cell erased on one side")
-            << _with(BASE, 5, QStringLiteral("   *")) << _with(BASE, 5, QStringLiteral("   *"))
-            << BASE << BASE << QStringList{} << QStringList{};
+            << _with(BASE, 5, QStringLiteral("   *")) << _with(BASE, 5, QStringLiteral("   *")) << BASE << BASE
+            << QStringList{} << QStringList{};
         QTest::newRow("one cell edited two ways keeps ours")
             << BASE << _with(BASE, 5, QStringLiteral("   *")) << _with(BASE, 5, QStringLiteral("   |"))
             << _with(BASE, 5, QStringLiteral("   *")) << QStringList{QStringLiteral("(3, 5)")} << QStringList{};
@@ -88,8 +88,8 @@ private Q_SLOTS:
         // bear and door
         const QStringList bear_ours = _with(BASE, 0, QStringLiteral("    G  D  P"));
         const QStringList bear_theirs = _with(BASE, 0, QStringLiteral("    G  D            P"));
-        QTest::newRow("the bear moved on one side") << BASE << BASE << bear_theirs << bear_theirs << QStringList{}
-                                                    << QStringList{};
+        QTest::newRow("the bear moved on one side")
+            << BASE << BASE << bear_theirs << bear_theirs << QStringList{} << QStringList{};
         QTest::newRow("the bear moved to one place on both sides")
             << BASE << bear_theirs << bear_theirs << bear_theirs << QStringList{} << QStringList{};
         QTest::newRow("the bear moved on both sides keeps ours")
@@ -109,7 +109,8 @@ private Q_SLOTS:
             << _with(BASE, 0, QStringLiteral("    G  D  P         P")) << QStringList{} << QStringList{};
         QTest::newRow("the door moved on both sides keeps ours")
             << BASE << _with(BASE, 0, QStringLiteral(" P  G     D")) << _with(BASE, 0, QStringLiteral(" P  GD"))
-            << _with(BASE, 0, QStringLiteral(" P  G     D")) << QStringList{} << QStringList{QStringLiteral("1:6 door (5, 0)")};
+            << _with(BASE, 0, QStringLiteral(" P  G     D")) << QStringList{}
+            << QStringList{QStringLiteral("1:6 door (5, 0)")};
 
         // limits: the sum of both sides' additions, per kind
         const QString crates(GRID_WIDTH, QLatin1Char('@'));
@@ -126,13 +127,14 @@ private Q_SLOTS:
             << thirty_crates << too_many_bunnies << crates_theirs << _with(too_many_bunnies, 13, crates.left(15))
             << QStringList{} << QStringList{QStringLiteral("14:6 limit (5, 13)")};
         QTest::newRow("crates past the limit on ours already")
-            << thirty_crates << _with(crates_ours, 14, crates) << crates_theirs
-            << _with(crates_both, 14, crates) << QStringList{} << QStringList{};
+            << thirty_crates << _with(crates_ours, 14, crates) << crates_theirs << _with(crates_both, 14, crates)
+            << QStringList{} << QStringList{};
 
         // platforms
         QTest::newRow("two platforms joined too wide")
             << BASE << _with(BASE, 5, QStringLiteral("<<")) << _with(BASE, 5, QStringLiteral("  <<<"))
-            << _with(BASE, 5, QStringLiteral("<<<<<")) << QStringList{} << QStringList{QStringLiteral("6:1 platform-width (0, 5)")};
+            << _with(BASE, 5, QStringLiteral("<<<<<")) << QStringList{}
+            << QStringList{QStringLiteral("6:1 platform-width (0, 5)")};
         QTest::newRow("two platforms side by side moving apart")
             << BASE << _with(BASE, 5, QStringLiteral("<<")) << _with(BASE, 5, QStringLiteral("  >>>"))
             << _with(BASE, 5, QStringLiteral("<<>>>")) << QStringList{} << QStringList{};
@@ -143,16 +145,16 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("6:1 platform-width (0, 5)")};
         QTest::newRow("a platform too wide on theirs already")
             << BASE << _with(BASE, 6, QStringLiteral("*")) << _with(BASE, 5, QStringLiteral("^^^^^"))
-            << _with(_with(BASE, 6, QStringLiteral("*")), 5, QStringLiteral("^^^^^")) << QStringList{}
-            << QStringList{};
+            << _with(_with(BASE, 6, QStringLiteral("*")), 5, QStringLiteral("^^^^^")) << QStringList{} << QStringList{};
 
         // candy: the bear drops through either hole in its floor of solid
         // bricks (it digs through others) to the candy at the bottom, and
         // each side fills one.
         const QString solid(GRID_WIDTH, QLatin1Char('#'));
         const QString candy_row = QStringLiteral("               G");
-        const QStringList holes
-            = {QStringLiteral(" P     D"), solid.left(10) + QLatin1Char(' ') + solid.left(9) + QLatin1Char(' ') + solid.left(7)};
+        const QStringList holes = {QStringLiteral(" P     D"),
+                                   solid.left(10) + QLatin1Char(' ') + solid.left(9) + QLatin1Char(' ')
+                                       + solid.left(7)};
         const QStringList two_holes = _with(holes, 18, candy_row);
         const QStringList left_filled = _with(two_holes, 1, solid.left(20) + QLatin1Char(' ') + solid.left(7));
         const QStringList right_filled = _with(two_holes, 1, solid.left(10) + QLatin1Char(' ') + solid.left(17));
@@ -165,7 +167,8 @@ private Q_SLOTS:
             << _with(both_filled, 5, QStringLiteral("|")) << QStringList{} << QStringList{};
         QTest::newRow("each side erases another candy")
             << _with(BASE, 0, QStringLiteral(" P  G  D  G")) << BASE << _with(BASE, 0, QStringLiteral(" P     D  G"))
-            << _with(BASE, 0, QStringLiteral(" P     D")) << QStringList{} << QStringList{QStringLiteral("0:0 candy (-1, -1)")};
+            << _with(BASE, 0, QStringLiteral(" P     D")) << QStringList{}
+            << QStringList{QStringLiteral("0:0 candy (-1, -1)")};
     }
 
     void merge()
@@ -203,14 +206,16 @@ private Q_SLOTS:
         const LevelMerge bear = merge_levels(base, _grid(_with(BASE, 0, QStringLiteral("    G  D  P"))),
                                              _grid(_with(BASE, 0, QStringLiteral("    G  D            P"))));
         QCOMPARE(bear.rule_conflicts.size(), std::size_t(1));
-        QCOMPARE(bear.rule_conflicts[0].message,
-                 QStringLiteral("both sides moved the bear, ours to (10, 0) and theirs to (20, 0); the merge keeps ours"));
+        QCOMPARE(
+            bear.rule_conflicts[0].message,
+            QStringLiteral("both sides moved the bear, ours to (10, 0) and theirs to (20, 0); the merge keeps ours"));
 
         // Any other rule conflict is the check's own finding.
         const LevelMerge platform = merge_levels(base, _grid(_with(BASE, 5, QStringLiteral("<<"))),
                                                  _grid(_with(BASE, 5, QStringLiteral("  <<<"))));
         QCOMPARE(platform.rule_conflicts.size(), std::size_t(1));
-        QCOMPARE(platform.rule_conflicts[0].message, check_level_text(QString::fromLatin1(encode_grid(platform.merged)))[0].message);
+        QCOMPARE(platform.rule_conflicts[0].message,
+                 check_level_text(QString::fromLatin1(encode_grid(platform.merged)))[0].message);
     }
 };
 

@@ -137,12 +137,18 @@ QByteArray _without_date(const QByteArray &response)
 QByteArray _reason_of(int code)
 {
     switch (code) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Not Implemented";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 414:
+        return "URI Too Long";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return "Not Implemented";
     }
 }
 
@@ -190,8 +196,7 @@ struct RawReply {
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
-        : _s(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit RawClient(quint16 port) : _s(::socket(AF_INET, SOCK_STREAM, 0))
     {
         // Reads give up after 10 s, so a server that never ends the stream
         // fails the test instead of stopping it.
@@ -219,7 +224,10 @@ public:
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
 
-    bool connected() const { return _connected; }
+    bool connected() const
+    {
+        return _connected;
+    }
 
     // The whole of `bytes`, or false when the server stops taking them.
     bool send_all(const QByteArray &bytes)
@@ -339,22 +347,29 @@ private Q_SLOTS:
 
         const QByteArray long_target = "/" + QByteArray(MAX_REQUEST_LINE - 14, 'a');
         QTest::newRow("level") << QByteArray("GET /owlevel.txt HTTP/1.0\r\n\r\n") << 200;
-        QTest::newRow("HTTP/1.1 keep-alive") << QByteArray("GET /owlevel.txt HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n") << 200;
+        QTest::newRow("HTTP/1.1 keep-alive")
+            << QByteArray("GET /owlevel.txt HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n") << 200;
         QTest::newRow("bare LF") << QByteArray("GET /owlevel.txt HTTP/1.0\n\n") << 200;
         QTest::newRow("query") << QByteArray("GET /owlevel.txt?x=1 HTTP/1.0\r\n\r\n") << 404;
         QTest::newRow("upper case") << QByteArray("GET /OWLEVEL.TXT HTTP/1.0\r\n\r\n") << 404;
         QTest::newRow("root") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 404;
         QTest::newRow("HEAD") << QByteArray("HEAD /owlevel.txt HTTP/1.0\r\n\r\n") << 501;
-        QTest::newRow("POST with body") << QByteArray("POST /owlevel.txt HTTP/1.0\r\nContent-Length: 11\r\n\r\nhello world") << 501;
+        QTest::newRow("POST with body") << QByteArray(
+            "POST /owlevel.txt HTTP/1.0\r\nContent-Length: 11\r\n\r\nhello world")
+                                        << 501;
         QTest::newRow("lower-case get") << QByteArray("get /owlevel.txt HTTP/1.0\r\n\r\n") << 501;
         QTest::newRow("garbage") << QByteArray("GARBAGE\r\n\r\n") << 400;
         QTest::newRow("no version") << QByteArray("GET /owlevel.txt\r\n\r\n") << 400;
         QTest::newRow("request line at limit") << "GET " + long_target + " HTTP/1.0\r\n\r\n" << 404;
         QTest::newRow("request line past limit") << "GET " + long_target + "a HTTP/1.0\r\n\r\n" << 414;
-        QTest::newRow("header line at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE) + "\r\n" << 200;
-        QTest::newRow("header line past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE + 1) + "\r\n" << 431;
-        QTest::newRow("header lines at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n" << 200;
-        QTest::newRow("header lines past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1) + "\r\n" << 431;
+        QTest::newRow("header line at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE) + "\r\n"
+                                              << 200;
+        QTest::newRow("header line past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(1, MAX_HEADER_LINE + 1)
+                + "\r\n" << 431;
+        QTest::newRow("header lines at limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES) + "\r\n"
+                                               << 200;
+        QTest::newRow("header lines past limit") << "GET /owlevel.txt HTTP/1.0\r\n" + _headers(MAX_HEADER_LINES + 1)
+                + "\r\n" << 431;
         QTest::newRow("empty request line") << QByteArray("\r\n") << 0;
         QTest::newRow("nothing at all") << QByteArray() << 0;
     }
@@ -375,7 +390,8 @@ private Q_SLOTS:
         QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed after every answer
         if (code == 0) {
             QVERIFY2(reply.isEmpty(), reply.constData());
-            QCOMPARE(_without_date(_get_level(server->port())), _without_date(_get_level(server->port()))); // and still serving
+            QCOMPARE(_without_date(_get_level(server->port())),
+                     _without_date(_get_level(server->port()))); // and still serving
             return;
         }
 
@@ -522,8 +538,8 @@ private Q_SLOTS:
         {
             RawClient client(server->port());
             QVERIFY(client.connected());
-            QVERIFY(client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: "
-                                    + QByteArray::number(body.size()) + "\r\n\r\n" + body));
+            QVERIFY(client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size())
+                                    + "\r\n\r\n" + body));
             QVERIFY2(client.wait_until_delivered(10000), "the request never reached the server's system");
             silent.abort();
             reply = client.read_to_end();
@@ -648,7 +664,8 @@ private Q_SLOTS:
         other.setProxy(QNetworkProxy::NoProxy);
         QVERIFY(other.listen(QHostAddress::AnyIPv4, 0));
         std::unique_ptr<LevelServer> server;
-        const QByteArray printed = _capture_stdout([&] { server = _start_server(other.serverPort(), _quick_timeouts()); });
+        const QByteArray printed =
+            _capture_stdout([&] { server = _start_server(other.serverPort(), _quick_timeouts()); });
         QVERIFY(!server);
         QVERIFY2(printed.startsWith("Could not start HTTP server: "), printed.constData());
     }
@@ -661,9 +678,11 @@ private Q_SLOTS:
         QTest::addColumn<QHostAddress>("address");
         QTest::addColumn<QAbstractSocket::BindMode>("mode");
         const QAbstractSocket::BindMode sharing = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
-        QTest::newRow("any address") << QHostAddress(QHostAddress::AnyIPv4) << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
+        QTest::newRow("any address") << QHostAddress(QHostAddress::AnyIPv4)
+                                     << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
         QTest::newRow("any address, sharing") << QHostAddress(QHostAddress::AnyIPv4) << sharing;
-        QTest::newRow("loopback") << QHostAddress(QHostAddress::LocalHost) << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
+        QTest::newRow("loopback") << QHostAddress(QHostAddress::LocalHost)
+                                  << QAbstractSocket::BindMode(QAbstractSocket::DefaultForPlatform);
         QTest::newRow("loopback, sharing") << QHostAddress(QHostAddress::LocalHost) << sharing;
     }
 
@@ -708,7 +727,10 @@ private Q_SLOTS:
     // Shutdown ends serving whether the server is idle or waiting on a
     // client that has not finished its request, and drops that client
     // without an answer. (How long it takes: bench_level_server.)
-    void shutdown_data() { add_unfinished_client_rows(); }
+    void shutdown_data()
+    {
+        add_unfinished_client_rows();
+    }
 
     void shutdown()
     {

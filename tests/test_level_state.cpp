@@ -76,11 +76,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("moving");
 
         const auto B = CellType::BUNNY;
-        QTest::newRow("brick on empty") << QStringList{} << CellType::BRICK << 0 << 0 << CellType::BRICK << CellType::BRICK << 0 << 0 << 0;
-        QTest::newRow("same type clears") << QStringList{"*"} << CellType::BRICK << 0 << 0 << CellType::EMPTY << CellType::EMPTY << 0 << 0 << 0;
-        QTest::newRow("eraser on crate") << QStringList{"@@"} << CellType::ERASER << 1 << 0 << CellType::EMPTY << CellType::EMPTY << 0 << 1 << 0;
-        QTest::newRow("eraser on empty") << QStringList{"@"} << CellType::ERASER << 5 << 5 << CellType::EMPTY << CellType::EMPTY << 0 << 1 << 0;
-        QTest::newRow("other type overwrites") << QStringList{"E"} << CellType::CRATE << 0 << 0 << CellType::CRATE << CellType::CRATE << 0 << 1 << 0;
+        QTest::newRow("brick on empty") << QStringList{} << CellType::BRICK << 0 << 0 << CellType::BRICK
+                                        << CellType::BRICK << 0 << 0 << 0;
+        QTest::newRow("same type clears")
+            << QStringList{"*"} << CellType::BRICK << 0 << 0 << CellType::EMPTY << CellType::EMPTY << 0 << 0 << 0;
+        QTest::newRow("eraser on crate") << QStringList{"@@"} << CellType::ERASER << 1 << 0 << CellType::EMPTY
+                                         << CellType::EMPTY << 0 << 1 << 0;
+        QTest::newRow("eraser on empty") << QStringList{"@"} << CellType::ERASER << 5 << 5 << CellType::EMPTY
+                                         << CellType::EMPTY << 0 << 1 << 0;
+        QTest::newRow("other type overwrites")
+            << QStringList{"E"} << CellType::CRATE << 0 << 0 << CellType::CRATE << CellType::CRATE << 0 << 1 << 0;
 
         // 50 bunnies fill rows 0 and 1 up to (21, 1).
         const QStringList fifty = _rows_with('E', 50);
@@ -88,22 +93,28 @@ private Q_SLOTS:
         fifty_smart[0][3] = QLatin1Char('2');
         QTest::newRow("bunny limit refuses new") << fifty << B << 0 << 5 << B << CellType::EMPTY << 50 << 0 << 0;
         QTest::newRow("bunny limit exchanges kind") << fifty_smart << B << 3 << 0 << B << B << 50 << 0 << 0;
-        QTest::newRow("bunny limit still clears") << fifty << B << 3 << 0 << CellType::EMPTY << CellType::EMPTY << 49 << 0 << 0;
+        QTest::newRow("bunny limit still clears")
+            << fifty << B << 3 << 0 << CellType::EMPTY << CellType::EMPTY << 49 << 0 << 0;
         QStringList fifty_crates = _rows_with('@', 50);
         fifty_crates[5] = QStringLiteral("1");
-        QTest::newRow("crate limit keeps bunny") << fifty_crates << CellType::CRATE << 0 << 5 << CellType::CRATE << CellType::SCARED_BUNNY << 1 << 50 << 0;
+        QTest::newRow("crate limit keeps bunny")
+            << fifty_crates << CellType::CRATE << 0 << 5 << CellType::CRATE << CellType::SCARED_BUNNY << 1 << 50 << 0;
 
         QStringList sixty = _rows_with('E', 60);
         sixty[0][0] = QLatin1Char('2');
-        QTest::newRow("over limit refuses exchange") << sixty << B << 0 << 0 << B << CellType::SMART_BUNNY << 60 << 0 << 0;
-        QTest::newRow("over limit still clears") << sixty << B << 1 << 0 << CellType::EMPTY << CellType::EMPTY << 59 << 0 << 0;
+        QTest::newRow("over limit refuses exchange")
+            << sixty << B << 0 << 0 << B << CellType::SMART_BUNNY << 60 << 0 << 0;
+        QTest::newRow("over limit still clears")
+            << sixty << B << 1 << 0 << CellType::EMPTY << CellType::EMPTY << 59 << 0 << 0;
 
         QStringList hundred = _rows_with('^', 100);
         hundred[0][7] = QLatin1Char('<');
-        QTest::newRow("moving brick exchanges direction") << hundred << CellType::MOVING_BRICK_UP << 7 << 0
-            << CellType::MOVING_BRICK_UP << CellType::MOVING_BRICK_UP << 0 << 0 << 100;
-        QTest::newRow("moving brick limit refuses new") << hundred << CellType::MOVING_BRICK_RIGHT << 0 << 10
-            << CellType::MOVING_BRICK_RIGHT << CellType::EMPTY << 0 << 0 << 100;
+        QTest::newRow("moving brick exchanges direction")
+            << hundred << CellType::MOVING_BRICK_UP << 7 << 0 << CellType::MOVING_BRICK_UP << CellType::MOVING_BRICK_UP
+            << 0 << 0 << 100;
+        QTest::newRow("moving brick limit refuses new")
+            << hundred << CellType::MOVING_BRICK_RIGHT << 0 << 10 << CellType::MOVING_BRICK_RIGHT << CellType::EMPTY
+            << 0 << 0 << 100;
     }
 
     void click_rule()

@@ -81,7 +81,8 @@ private Q_SLOTS:
         QTest::newRow("lone CR") << cr;
         QTest::newRow("no line ends") << bare;
         QTest::newRow("byte-order mark") << QChar(0xFEFF) + lf;
-        QTest::newRow("tabs and foreign letters skipped") << QStringLiteral("\t\u00e9\u4e2d\U0001F600") + crlf + QStringLiteral("xyz");
+        QTest::newRow("tabs and foreign letters skipped")
+            << QStringLiteral("\t\u00e9\u4e2d\U0001F600") + crlf + QStringLiteral("xyz");
         QTest::newRow("twentieth line ignored") << lf + QString(GRID_WIDTH, QLatin1Char('#')) + QLatin1Char('\n');
         QTest::newRow("anything after the last cell ignored") << bare + QStringLiteral("PPPPDDDD@@@@");
     }

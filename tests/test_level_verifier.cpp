@@ -54,8 +54,7 @@ private Q_SLOTS:
         QTest::newRow("bear and door only") << QStringList{QStringLiteral("10:          D   P")} << NO_CANDY;
 
         // Bunnies and the door stand in the way but do not stop the bear.
-        QTest::newRow("bottom row past bunnies and door")
-            << QStringList{QStringLiteral("18: P E12D  G")} << OK;
+        QTest::newRow("bottom row past bunnies and door") << QStringList{QStringLiteral("18: P E12D  G")} << OK;
         QTest::newRow("bottom row behind a solid brick")
             << QStringList{QStringLiteral("18: P E#D  G")} << _cannot_reach(8, 18);
 
@@ -65,14 +64,15 @@ private Q_SLOTS:
                            QStringLiteral("8:     #")}
             << _cannot_reach(5, 7);
         QTest::newRow("candy open from above at (5, 7)")
-            << QStringList{QStringLiteral("2:     P"), QStringLiteral("7:    #G#"), QStringLiteral("8:     #")}
-            << OK;
+            << QStringList{QStringLiteral("2:     P"), QStringLiteral("7:    #G#"), QStringLiteral("8:     #")} << OK;
 
         QTest::newRow("two unreachable candies: smaller x first")
-            << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:   G"), QStringLiteral("18:                    P")}
+            << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:   G"),
+                           QStringLiteral("18:                    P")}
             << _cannot_reach(3, 12);
         QTest::newRow("in one column: smaller y first")
-            << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:    G"), QStringLiteral("18:                    P")}
+            << QStringList{QStringLiteral("2:    G"), QStringLiteral("12:    G"),
+                           QStringLiteral("18:                    P")}
             << _cannot_reach(4, 2);
 
         QTest::newRow("no ladder to (6, 15)")
@@ -103,8 +103,10 @@ private Q_SLOTS:
         // footing types let the bear walk across to the candy.
         const QString bear = QStringLiteral("5:  P                 G");
         QTest::newRow("bar row gives no footing above") << QStringList{bear, _full_row(6, '-')} << _cannot_reach(20, 5);
-        QTest::newRow("bunny row gives no footing above") << QStringList{bear, _full_row(6, 'E')} << _cannot_reach(20, 5);
-        QTest::newRow("door row gives no footing above") << QStringList{bear, _full_row(6, 'D')} << _cannot_reach(20, 5);
+        QTest::newRow("bunny row gives no footing above")
+            << QStringList{bear, _full_row(6, 'E')} << _cannot_reach(20, 5);
+        QTest::newRow("door row gives no footing above")
+            << QStringList{bear, _full_row(6, 'D')} << _cannot_reach(20, 5);
         for (const char ch : {'|', '#', '*', '@', '^', 'v', '<', '>'})
             QTest::addRow("'%c' row gives footing above", ch) << QStringList{bear, _full_row(6, ch)} << OK;
         QTest::newRow("inside the bar row")
@@ -122,8 +124,7 @@ private Q_SLOTS:
         QTest::newRow("the upper bear alone reaches it")
             << QStringList{QStringLiteral("5:   P"), QStringLiteral("10:   G")} << OK;
 
-        QTest::newRow("no bear: start at (0, 0) and drop")
-            << QStringList{QStringLiteral("18:G")} << OK;
+        QTest::newRow("no bear: start at (0, 0) and drop") << QStringList{QStringLiteral("18:G")} << OK;
         QTest::newRow("no bear, solid brick at (0, 0)")
             << QStringList{QStringLiteral("0:#"), QStringLiteral("3:       G"), QStringLiteral("18:G")}
             << _cannot_reach(0, 18);

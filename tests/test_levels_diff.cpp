@@ -22,9 +22,10 @@ const QString FLOOR(28, QLatin1Char('*'));
 const QByteArray OLD = level_file_bytes({QStringLiteral(" P  G  D"), FLOOR});
 // A door moved from (7, 0) to (5, 0), a ladder put on the floor at (3, 1).
 const QByteArray NEW = level_file_bytes({QStringLiteral(" P  GD"), QStringLiteral("***|") + FLOOR.mid(4)});
-const QByteArray NEW_LINES = "new:1:6: (5, 0) empty -> door\n"
-                             "new:1:8: (7, 0) door -> empty\n"
-                             "new:2:4: (3, 1) brick -> ladder\n";
+const QByteArray NEW_LINES =
+    "new:1:6: (5, 0) empty -> door\n"
+    "new:1:8: (7, 0) door -> empty\n"
+    "new:2:4: (3, 1) brick -> ladder\n";
 
 } // namespace
 
@@ -71,8 +72,9 @@ private Q_SLOTS:
                                        << QByteArray();
         QTest::newRow("placed in the new file")
             << QStringList{old_file, QStringLiteral("noted")} << 1
-            << QByteArray("noted:1:8: (5, 0) empty -> door\nnoted:1:10: (7, 0) door -> empty\n"
-                          "noted:2:4: (3, 1) brick -> ladder\n")
+            << QByteArray(
+                   "noted:1:8: (5, 0) empty -> door\nnoted:1:10: (7, 0) door -> empty\n"
+                   "noted:2:4: (3, 1) brick -> ladder\n")
             << QByteArray();
         QTest::newRow("the same level") << QStringList{old_file, old_file} << 0 << QByteArray() << QByteArray();
         QTest::newRow("the same cells, written otherwise")
@@ -108,36 +110,41 @@ private Q_SLOTS:
 
     void both_unreadable_named()
     {
-        const ToolRun run = run_levels_tool({QStringLiteral("diff"), QStringLiteral("not utf-8"),
-                                             QStringLiteral("missing")},
-                                            _dir.path());
+        const ToolRun run = run_levels_tool(
+            {QStringLiteral("diff"), QStringLiteral("not utf-8"), QStringLiteral("missing")}, _dir.path());
         QCOMPARE(run.err.count('\n'), 2);
         QVERIFY(run.err.contains("razirava-levels: missing: "));
     }
 
     void json()
     {
-        const ToolRun run = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--json"),
-                                             QStringLiteral("floored"), QStringLiteral("short")},
-                                            _dir.path());
+        const ToolRun run = run_levels_tool(
+            {QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("floored"), QStringLiteral("short")},
+            _dir.path());
         QCOMPARE(run.status, 1);
         const QJsonDocument document = QJsonDocument::fromJson(run.out);
         QCOMPARE(run.out, document.toJson(QJsonDocument::Indented));
         const QJsonValue null(QJsonValue::Null);
         const QJsonArray expected{
-            QJsonObject{{QStringLiteral("file"), QStringLiteral("short")}, {QStringLiteral("line"), null},
-                        {QStringLiteral("column"), null}, {QStringLiteral("x"), 26}, {QStringLiteral("y"), 18},
+            QJsonObject{{QStringLiteral("file"), QStringLiteral("short")},
+                        {QStringLiteral("line"), null},
+                        {QStringLiteral("column"), null},
+                        {QStringLiteral("x"), 26},
+                        {QStringLiteral("y"), 18},
                         {QStringLiteral("old"), QStringLiteral("brick")},
                         {QStringLiteral("new"), QStringLiteral("empty")}},
-            QJsonObject{{QStringLiteral("file"), QStringLiteral("short")}, {QStringLiteral("line"), null},
-                        {QStringLiteral("column"), null}, {QStringLiteral("x"), 27}, {QStringLiteral("y"), 18},
+            QJsonObject{{QStringLiteral("file"), QStringLiteral("short")},
+                        {QStringLiteral("line"), null},
+                        {QStringLiteral("column"), null},
+                        {QStringLiteral("x"), 27},
+                        {QStringLiteral("y"), 18},
                         {QStringLiteral("old"), QStringLiteral("brick")},
                         {QStringLiteral("new"), QStringLiteral("empty")}},
         };
         QCOMPARE(document.array(), expected);
-        const ToolRun placed = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("old"),
-                                                QStringLiteral("new")},
-                                               _dir.path());
+        const ToolRun placed = run_levels_tool(
+            {QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("old"), QStringLiteral("new")},
+            _dir.path());
         const QJsonObject ladder = QJsonDocument::fromJson(placed.out).array().last().toObject();
         QCOMPARE(ladder[QStringLiteral("line")].toInt(), 2);
         QCOMPARE(ladder[QStringLiteral("column")].toInt(), 4);
@@ -158,14 +165,13 @@ private Q_SLOTS:
         QCOMPARE(lines[28 * 19 - 1], QByteArray("(27, 18) empty"));
 
         for (const QString &name : {QStringLiteral("not utf-8"), QStringLiteral("conflicted")}) {
-            const ToolRun raw = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"), name},
-                                                _dir.path());
+            const ToolRun raw =
+                run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"), name}, _dir.path());
             QCOMPARE(raw.status, 0);
             QCOMPARE(raw.out, read_file(_dir.filePath(name)));
         }
-        const ToolRun missing = run_levels_tool({QStringLiteral("diff"), QStringLiteral("--textconv"),
-                                                 QStringLiteral("missing")},
-                                                _dir.path());
+        const ToolRun missing = run_levels_tool(
+            {QStringLiteral("diff"), QStringLiteral("--textconv"), QStringLiteral("missing")}, _dir.path());
         QCOMPARE(missing.status, 2);
     }
 
@@ -218,8 +224,8 @@ private Q_SLOTS:
 
         run_git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("-m"),
                  QStringLiteral("second")});
-        for (const QStringList &command : {QStringList{QStringLiteral("show")},
-                                           QStringList{QStringLiteral("log"), QStringLiteral("-p")}}) {
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("show")}, QStringList{QStringLiteral("log"), QStringLiteral("-p")}}) {
             const QByteArray shown = run_git(command);
             QVERIFY2(shown.contains("-(3, 1) brick\n+(3, 1) ladder\n"), shown.constData());
             QVERIFY2(!shown.contains("+***|"), shown.constData());

@@ -49,10 +49,9 @@ private:
 
     ToolRun _check(const QString &format, const QStringList &files)
     {
-        return run_levels_tool(QStringList{QStringLiteral("check"), QStringLiteral("--quiet"),
-                                           QStringLiteral("--format"), format}
-                                   + files,
-                               _dir.path());
+        return run_levels_tool(
+            QStringList{QStringLiteral("check"), QStringLiteral("--quiet"), QStringLiteral("--format"), format} + files,
+            _dir.path());
     }
 
 private Q_SLOTS:
@@ -73,30 +72,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("out");
 
         QTest::newRow("lines") << QStringLiteral("lines")
-                               << QByteArray("twobears:1:2: error: bear at (1, 0) is one of 2 bears; there must be "
-                                             "exactly one [bear]\n"
-                                             "twobears:1:10: error: bear at (9, 0) is one of 2 bears; there must be "
-                                             "exactly one [bear]\n"
-                                             "warn:1:1: warning: 'V' (U+0056) is not a level character; it is "
-                                             "skipped and fills no cell [skipped-character]\n"
-                                             "missing: error: MISSING [unreadable]\n");
+                               << QByteArray(
+                                      "twobears:1:2: error: bear at (1, 0) is one of 2 bears; there must be "
+                                      "exactly one [bear]\n"
+                                      "twobears:1:10: error: bear at (9, 0) is one of 2 bears; there must be "
+                                      "exactly one [bear]\n"
+                                      "warn:1:1: warning: 'V' (U+0056) is not a level character; it is "
+                                      "skipped and fills no cell [skipped-character]\n"
+                                      "missing: error: MISSING [unreadable]\n");
         QTest::newRow("github")
             << QStringLiteral("github")
-            << QByteArray("::error file=twobears,line=1,col=2,title=bear::bear at (1, 0) is one of 2 bears; there "
-                          "must be exactly one\n"
-                          "::error file=twobears,line=1,col=10,title=bear::bear at (9, 0) is one of 2 bears; there "
-                          "must be exactly one\n"
-                          "::warning file=warn,line=1,col=1,title=skipped-character::'V' (U+0056) is not a level "
-                          "character; it is skipped and fills no cell\n"
-                          "::error file=missing,title=unreadable::MISSING\n");
+            << QByteArray(
+                   "::error file=twobears,line=1,col=2,title=bear::bear at (1, 0) is one of 2 bears; there "
+                   "must be exactly one\n"
+                   "::error file=twobears,line=1,col=10,title=bear::bear at (9, 0) is one of 2 bears; there "
+                   "must be exactly one\n"
+                   "::warning file=warn,line=1,col=1,title=skipped-character::'V' (U+0056) is not a level "
+                   "character; it is skipped and fills no cell\n"
+                   "::error file=missing,title=unreadable::MISSING\n");
     }
 
     void formats()
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, out);
-        const ToolRun run = _check(format, {QStringLiteral("twobears"), QStringLiteral("warn"),
-                                            QStringLiteral("missing")});
+        const ToolRun run =
+            _check(format, {QStringLiteral("twobears"), QStringLiteral("warn"), QStringLiteral("missing")});
         // The system's own words for a missing file.
         QString missing;
         ow::read_level_file(_dir.filePath(QStringLiteral("missing")), &missing);
@@ -128,22 +129,24 @@ private Q_SLOTS:
     void sarif_report()
     {
         const QString absolute = _dir.filePath(QStringLiteral("twobears"));
-        const ToolRun run = _check(QStringLiteral("sarif"), {QStringLiteral("twobears"), QStringLiteral("missing"),
-                                                             ODD_NAME, QStringLiteral("warn"), absolute});
+        const ToolRun run =
+            _check(QStringLiteral("sarif"),
+                   {QStringLiteral("twobears"), QStringLiteral("missing"), ODD_NAME, QStringLiteral("warn"), absolute});
         QCOMPARE(run.status, 2);
         const QJsonObject log = _json(run).object();
         QCOMPARE(log[QStringLiteral("version")].toString(), QStringLiteral("2.1.0"));
         const QJsonObject sarif_run = log[QStringLiteral("runs")].toArray().first().toObject();
         QCOMPARE(sarif_run[QStringLiteral("columnKind")].toString(), QStringLiteral("unicodeCodePoints"));
-        const QJsonArray rules
-            = sarif_run[QStringLiteral("tool")][QStringLiteral("driver")][QStringLiteral("rules")].toArray();
+        const QJsonArray rules =
+            sarif_run[QStringLiteral("tool")][QStringLiteral("driver")][QStringLiteral("rules")].toArray();
         QStringList ids;
         for (const QJsonValue &rule : rules) {
             ids << rule[QStringLiteral("id")].toString();
             QVERIFY(!rule[QStringLiteral("shortDescription")][QStringLiteral("text")].toString().isEmpty());
         }
-        QCOMPARE(ids, (QStringList{QStringLiteral("bear"), QStringLiteral("unreadable"),
-                                   QStringLiteral("skipped-character")}));
+        QCOMPARE(
+            ids,
+            (QStringList{QStringLiteral("bear"), QStringLiteral("unreadable"), QStringLiteral("skipped-character")}));
         QCOMPARE(rules[2][QStringLiteral("defaultConfiguration")][QStringLiteral("level")].toString(),
                  QStringLiteral("warning"));
 
@@ -152,8 +155,8 @@ private Q_SLOTS:
             const int index = result[QStringLiteral("ruleIndex")].toInt(-1);
             QVERIFY(index >= 0 && index < rules.size());
             QCOMPARE(result[QStringLiteral("ruleId")].toString(), ids[index]);
-            const QJsonObject location
-                = result[QStringLiteral("locations")][0][QStringLiteral("physicalLocation")].toObject();
+            const QJsonObject location =
+                result[QStringLiteral("locations")][0][QStringLiteral("physicalLocation")].toObject();
             const QJsonObject region = location[QStringLiteral("region")].toObject();
             // Not through arg(): a URI holds percent signs.
             places << location[QStringLiteral("artifactLocation")][QStringLiteral("uri")].toString()
@@ -164,15 +167,16 @@ private Q_SLOTS:
         }
         QString uri = QString::fromUtf8(QUrl::fromLocalFile(absolute).toEncoded());
         const QString odd = QString::fromLatin1(QUrl::toPercentEncoding(ODD_NAME, "/"));
-        QCOMPARE(places, (QStringList{
-                             QStringLiteral("twobears 1:2 error bear"),
-                             QStringLiteral("twobears 1:10 error bear"),
-                             QStringLiteral("missing 1:0 error unreadable"),
-                             odd + QStringLiteral(" 1:1 warning skipped-character"),
-                             QStringLiteral("warn 1:1 warning skipped-character"),
-                             uri + QStringLiteral(" 1:2 error bear"),
-                             uri + QStringLiteral(" 1:10 error bear"),
-                         }));
+        QCOMPARE(places,
+                 (QStringList{
+                     QStringLiteral("twobears 1:2 error bear"),
+                     QStringLiteral("twobears 1:10 error bear"),
+                     QStringLiteral("missing 1:0 error unreadable"),
+                     odd + QStringLiteral(" 1:1 warning skipped-character"),
+                     QStringLiteral("warn 1:1 warning skipped-character"),
+                     uri + QStringLiteral(" 1:2 error bear"),
+                     uri + QStringLiteral(" 1:10 error bear"),
+                 }));
         QVERIFY(!odd.contains(QLatin1Char(' ')) && !odd.contains(QLatin1Char(':')));
     }
 
@@ -182,18 +186,19 @@ private Q_SLOTS:
     {
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("sarif-multitool"));
         if (validator.isEmpty())
-            QSKIP("sarif-multitool is not installed (npm install -g @microsoft/sarif-multitool; "
-                  "scripts/install-deps.sh does it where npm is)");
+            QSKIP(
+                "sarif-multitool is not installed (npm install -g @microsoft/sarif-multitool; "
+                "scripts/install-deps.sh does it where npm is)");
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const ToolRun run = _check(QStringLiteral("sarif"), {QStringLiteral("twobears"), QStringLiteral("missing"),
-                                                             ODD_NAME, QStringLiteral("warn")});
+        const ToolRun run =
+            _check(QStringLiteral("sarif"),
+                   {QStringLiteral("twobears"), QStringLiteral("missing"), ODD_NAME, QStringLiteral("warn")});
         const QString report = work.filePath(QStringLiteral("report.sarif"));
         const QString log = work.filePath(QStringLiteral("validation.sarif"));
         QVERIFY(write_file(report, run.out));
-        const ToolRun validation = run_program(validator, {QStringLiteral("validate"), QStringLiteral("-o"), log,
-                                                           report},
-                                               work.path());
+        const ToolRun validation =
+            run_program(validator, {QStringLiteral("validate"), QStringLiteral("-o"), log, report}, work.path());
         QVERIFY2(validation.status == 0, validation.out.constData());
         const QJsonObject checked = QJsonDocument::fromJson(read_file(log)).object();
         const QJsonArray findings = checked[QStringLiteral("runs")][0][QStringLiteral("results")].toArray();
@@ -208,8 +213,8 @@ private Q_SLOTS:
     // other files as well.
     void gitlab_report()
     {
-        const ToolRun run = _check(QStringLiteral("gitlab"), {QStringLiteral("twobears"), QStringLiteral("twobears"),
-                                                              QStringLiteral("missing")});
+        const ToolRun run = _check(QStringLiteral("gitlab"),
+                                   {QStringLiteral("twobears"), QStringLiteral("twobears"), QStringLiteral("missing")});
         QCOMPARE(run.status, 2);
         const QJsonArray entries = _json(run).array();
         QCOMPARE(entries.size(), 5);
@@ -243,9 +248,10 @@ private Q_SLOTS:
         QTest::newRow("unknown format")
             << QStringList{QStringLiteral("--format"), QStringLiteral("xml"), QStringLiteral("warn")} << 2
             << QByteArray("razirava-levels: unknown format 'xml' (one of lines, json, github, sarif, gitlab)\n");
-        QTest::newRow("two formats")
-            << QStringList{QStringLiteral("--json"), QStringLiteral("--format=sarif"), QStringLiteral("warn")} << 2
-            << QByteArray("razirava-levels: --json and --format sarif ask for two formats\n");
+        QTest::newRow("two formats") << QStringList{QStringLiteral("--json"), QStringLiteral("--format=sarif"),
+                                                    QStringLiteral("warn")}
+                                     << 2
+                                     << QByteArray("razirava-levels: --json and --format sarif ask for two formats\n");
         QTest::newRow("--json is json") << QStringList{QStringLiteral("--json"), QStringLiteral("--format=json"),
                                                        QStringLiteral("twobears")}
                                         << 1 << QByteArray("1 file, 2 errors, 0 warnings\n");

@@ -90,10 +90,7 @@ private:
         return _git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("theirs")});
     }
     QByteArray _unmerged() { return _git({QStringLiteral("ls-files"), QStringLiteral("-u")}).out; }
-    bool _set_up()
-    {
-        return _tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}).status == 0;
-    }
+    bool _set_up() { return _tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}).status == 0; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -120,9 +117,9 @@ private Q_SLOTS:
         if (!_have_git)
             return;
         QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("repo")));
-        QCOMPARE(_git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")})
-                     .status,
-                 0);
+        QCOMPARE(
+            _git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}).status,
+            0);
     }
 
     void cleanup() { _home.reset(); }
@@ -142,14 +139,16 @@ private Q_SLOTS:
         QTest::newRow("the same cell two ways")
             << QStringLiteral("-7 it's.txt") << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}})
             << _with(BASE, {{3, 5, '|'}})
-            << QByteArray("-7 it's.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in "
-                          "ours, brick in theirs; the merge keeps ours [merge-conflict]\n");
+            << QByteArray(
+                   "-7 it's.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in "
+                   "ours, brick in theirs; the merge keeps ours [merge-conflict]\n");
         // Each moved the bear, to different places: ours stays.
         QTest::newRow("both moved the bear")
             << LEVEL << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}}) << _with(BASE, {{1, 0, ' '}, {15, 0, 'P'}})
             << _with(BASE, {{1, 0, ' '}, {10, 0, 'P'}})
-            << QByteArray("level.txt:1:16: error: both sides moved the bear, ours to (10, 0) and theirs to (15, 0); "
-                          "the merge keeps ours [bear]\n");
+            << QByteArray(
+                   "level.txt:1:16: error: both sides moved the bear, ours to (10, 0) and theirs to (15, 0); "
+                   "the merge keeps ours [bear]\n");
     }
 
     // git-setup's driver, run by git merge: the file merged cell by cell,
@@ -213,10 +212,11 @@ private Q_SLOTS:
             << 0 << QByteArray("../pack one/my level.txt: merged cell by cell and staged\n");
         QTest::newRow("the same cell two ways")
             << _with(BASE, {{3, 5, '|'}}) << _with(BASE, {{3, 5, '*'}}) << _with(BASE, {{3, 5, '|'}}) << 1
-            << QByteArray("../pack one/my level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, "
-                          "ladder in ours, brick in theirs; the merge keeps ours [merge-conflict]\n"
-                          "../pack one/my level.txt: merged cell by cell with 1 conflict (ours kept there); not "
-                          "staged: fix it, then git add it\n");
+            << QByteArray(
+                   "../pack one/my level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, "
+                   "ladder in ours, brick in theirs; the merge keeps ours [merge-conflict]\n"
+                   "../pack one/my level.txt: merged cell by cell with 1 conflict (ours kept there); not "
+                   "staged: fix it, then git add it\n");
     }
 
     // The attributes name the driver, but this clone never configured it:
@@ -272,9 +272,10 @@ private Q_SLOTS:
         ToolRun resolve = _tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.status, 0);
         QCOMPARE(resolve.out, QByteArray());
-        QCOMPARE(resolve.err, QByteArray("razirava-levels: resolve: no conflicted level file\n"
-                                         "razirava-levels: resolve: 1 conflicted file is no level; left as git left "
-                                         "it\n"));
+        QCOMPARE(resolve.err,
+                 QByteArray("razirava-levels: resolve: no conflicted level file\n"
+                            "razirava-levels: resolve: 1 conflicted file is no level; left as git left "
+                            "it\n"));
 
         resolve = _tool({QStringLiteral("resolve"), QStringLiteral("notes.md"), LEVEL});
         QCOMPARE(resolve.status, 2);
@@ -292,9 +293,9 @@ private Q_SLOTS:
         QVERIFY(_commit(LEVEL, _with(BASE, {{3, 5, '*'}}), QStringLiteral("changed")));
         QVERIFY(_switch(QStringLiteral("main")));
         QVERIFY(_git({QStringLiteral("rm"), QStringLiteral("-q"), LEVEL}).status == 0);
-        QVERIFY(_git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("gone")})
-                    .status
-                == 0);
+        QVERIFY(
+            _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("gone")}).status
+            == 0);
         QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
@@ -317,8 +318,9 @@ private Q_SLOTS:
         const ToolRun first = _tool(setup, _repo());
         QCOMPARE(first.err, QByteArray());
         QCOMPARE(first.status, 0);
-        const QByteArray expected = "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava\r\n"
-                                    "\"my levels/*.txt\" merge=razirava diff=razirava\r\n";
+        const QByteArray expected =
+            "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava\r\n"
+            "\"my levels/*.txt\" merge=razirava diff=razirava\r\n";
         QCOMPARE(read_file(attributes), expected);
         const QByteArray config = read_file(_path(QStringLiteral(".git/config")));
         QVERIFY(config.contains("[merge \"razirava\"]"));
@@ -445,24 +447,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("report");
 
-        QTest::newRow("CR LF ours")
-            << BASE << _crlf(_with(BASE, {{20, 5, '|'}})) << _with(BASE, {{3, 5, '*'}}) << QStringLiteral("out.txt")
-            << _crlf(_with(BASE, {{3, 5, '*'}, {20, 5, '|'}})) << 0 << QByteArray();
-        QTest::newRow("CR LF theirs")
-            << _crlf(BASE) << BASE << _crlf(_with(BASE, {{3, 5, '*'}})) << QStringLiteral("-")
-            << _with(BASE, {{3, 5, '*'}}) << 0 << QByteArray();
+        QTest::newRow("CR LF ours") << BASE << _crlf(_with(BASE, {{20, 5, '|'}})) << _with(BASE, {{3, 5, '*'}})
+                                    << QStringLiteral("out.txt") << _crlf(_with(BASE, {{3, 5, '*'}, {20, 5, '|'}})) << 0
+                                    << QByteArray();
+        QTest::newRow("CR LF theirs") << _crlf(BASE) << BASE << _crlf(_with(BASE, {{3, 5, '*'}})) << QStringLiteral("-")
+                                      << _with(BASE, {{3, 5, '*'}}) << 0 << QByteArray();
         QTest::newRow("a byte-order mark") << BASE << "\xEF\xBB\xBF" + BASE << _with(BASE, {{3, 5, '*'}})
                                            << QStringLiteral("-") << _with(BASE, {{3, 5, '*'}}) << 0 << QByteArray();
         QTest::newRow("conflict")
             << BASE << _with(BASE, {{27, 18, '|'}}) << _with(BASE, {{27, 18, '#'}}) << QStringLiteral("out.txt")
             << _with(BASE, {{27, 18, '|'}}) << 1
-            << QByteArray("out.txt:19:28: error: (27, 18) was changed on both sides: empty in the base, ladder in "
-                          "ours, solid brick in theirs; the merge keeps ours [merge-conflict]\n");
+            << QByteArray(
+                   "out.txt:19:28: error: (27, 18) was changed on both sides: empty in the base, ladder in "
+                   "ours, solid brick in theirs; the merge keeps ours [merge-conflict]\n");
         QTest::newRow("conflict to standard output")
             << BASE << _with(BASE, {{0, 1, ' '}}) << _with(BASE, {{0, 1, '#'}}) << QStringLiteral("-")
             << _with(BASE, {{0, 1, ' '}}) << 1
-            << QByteArray("ours.txt:2:1: error: (0, 1) was changed on both sides: brick in the base, empty in ours, "
-                          "solid brick in theirs; the merge keeps ours [merge-conflict]\n");
+            << QByteArray(
+                   "ours.txt:2:1: error: (0, 1) was changed on both sides: brick in the base, empty in ours, "
+                   "solid brick in theirs; the merge keeps ours [merge-conflict]\n");
     }
 
     void merge_on_its_own()

@@ -104,11 +104,9 @@ bool _fill(const QString &path)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) {}
     // Whatever room is left is smaller than a block: take it byte by byte.
-    while (filler.write("x", 1) == 1) {
-    }
+    while (filler.write("x", 1) == 1) {}
     return true;
 }
 #endif
@@ -192,10 +190,9 @@ private Q_SLOTS:
     // Standard output redirected onto a level is the level too, as for cat.
     void never_appends_to_a_level_on_standard_output()
     {
-        const ToolRun run = run_levels_tool({RENDER, _level, OUTPUT, QStringLiteral("-")}, {},
-                                            [this](QProcess &process) {
-                                                process.setStandardOutputFile(_level, QIODevice::Append);
-                                            });
+        const ToolRun run =
+            run_levels_tool({RENDER, _level, OUTPUT, QStringLiteral("-")}, {},
+                            [this](QProcess &process) { process.setStandardOutputFile(_level, QIODevice::Append); });
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("cannot write standard output: it is the level file"), run.err.constData());
         QCOMPARE(read_file(_level), _level_bytes());
@@ -255,10 +252,9 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
         QVERIFY(before.size() > 2048);
 
-        const ToolRun run = run_levels_tool({RENDER, QStringLiteral("--board"), _level, OUTPUT, png}, {},
-                                            [](QProcess &process) {
-                                                process.setChildProcessModifier(_file_size_limit<true>);
-                                            });
+        const ToolRun run =
+            run_levels_tool({RENDER, QStringLiteral("--board"), _level, OUTPUT, png}, {},
+                            [](QProcess &process) { process.setChildProcessModifier(_file_size_limit<true>); });
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("cannot write " + QFile::encodeName(png) + ": File too large"), run.err.constData());
         QCOMPARE(read_file(png), before);
@@ -337,8 +333,9 @@ private Q_SLOTS:
 
         const ToolRun run = run_levels_tool({RENDER, _level, other, OUTPUT, folder + QLatin1Char('/')});
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.err, "razirava-levels: cannot write " + QFile::encodeName(folder)
-                              + "/07.png: it is a named pipe, not a regular file\n");
+        QCOMPARE(run.err,
+                 "razirava-levels: cannot write " + QFile::encodeName(folder)
+                     + "/07.png: it is a named pipe, not a regular file\n");
         QCOMPARE(file_type(QDir(folder).filePath(QStringLiteral("07.png"))), mode_t(S_IFIFO));
         QVERIFY(!QImage(QDir(folder).filePath(QStringLiteral("08.png"))).isNull());
     }

@@ -31,10 +31,8 @@ const QColor UNTOUCHED(1, 2, 3);
 // Every placeable type somewhere, several bears and doors, and a misaligned
 // row, so the picture shows the decoder's reading of the file.
 const QStringList LEVEL_ROWS = {
-    QStringLiteral("|-*@E12^v<>#GPD"),
-    QStringLiteral(""),
-    QStringLiteral("   P      D  G    ###  |"),
-    QStringLiteral("short row"),
+    QStringLiteral("|-*@E12^v<>#GPD"),          QStringLiteral(""),
+    QStringLiteral("   P      D  G    ###  |"), QStringLiteral("short row"),
     QStringLiteral("vvvv>>>>><<<^^^"),
 };
 
@@ -96,8 +94,9 @@ private Q_SLOTS:
         QFETCH(int, c);
         QFETCH(bool, board);
         const QString png = _dir.filePath(QStringLiteral("out.png"));
-        QStringList arguments{QStringLiteral("render"), QStringLiteral("--cell-size"), QString::number(c), _level,
-                              QStringLiteral("-o"), png};
+        QStringList arguments{QStringLiteral("render"), QStringLiteral("--cell-size"),
+                              QString::number(c),       _level,
+                              QStringLiteral("-o"),     png};
         if (board)
             arguments << QStringLiteral("--board");
         const ToolRun run = run_levels_tool(arguments);
@@ -119,8 +118,8 @@ private Q_SLOTS:
         const QString out = _dir.filePath(QStringLiteral("pictures"));
         QVERIFY(QDir().mkpath(out));
 
-        ToolRun run
-            = run_levels_tool({QStringLiteral("render"), _level, other, QStringLiteral("-o"), out + QLatin1Char('/')});
+        ToolRun run =
+            run_levels_tool({QStringLiteral("render"), _level, other, QStringLiteral("-o"), out + QLatin1Char('/')});
         QCOMPARE(run.status, 0);
         const QImage first(QDir(out).filePath(QStringLiteral("pack.png")));
         const QImage second(QDir(out).filePath(QStringLiteral("second.level.png")));
@@ -172,9 +171,9 @@ private Q_SLOTS:
         ToolRun run = run_levels_tool(QStringList{QStringLiteral("render")} + options
                                       + QStringList{_level, QStringLiteral("-o"), plain_png});
         QCOMPARE(run.status, 0);
-        run = run_levels_tool(QStringList{QStringLiteral("render")} + options
-                              + QStringList{QStringLiteral("--diff"), old_level, _level, QStringLiteral("-o"),
-                                            QStringLiteral("-")});
+        run = run_levels_tool(
+            QStringList{QStringLiteral("render")} + options
+            + QStringList{QStringLiteral("--diff"), old_level, _level, QStringLiteral("-o"), QStringLiteral("-")});
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         const QImage plain = QImage(plain_png).convertToFormat(QImage::Format_ARGB32);
@@ -215,29 +214,26 @@ private Q_SLOTS:
         // One name on Windows and macOS, where packs are often copied.
         QTest::newRow("two files, names differing in case")
             << QStringList{level, QStringLiteral("%CASED%"), QStringLiteral("-o"), out + QLatin1Char('/')}
-            << QStringLiteral("would both be written to pack.png (names that differ only in case")
-            << QStringList{};
+            << QStringLiteral("would both be written to pack.png (names that differ only in case") << QStringList{};
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), level}
                                         << QStringLiteral("Unknown option") << QStringList{};
         QTest::newRow("missing file, the other rendered")
             << QStringList{QStringLiteral("%MISSING%"), level, QStringLiteral("-o"), out + QLatin1Char('/')}
             << QStringLiteral("missing.lvl: ") << QStringList{QStringLiteral("pack.png")};
-        QTest::newRow("--diff without NEW") << QStringList{QStringLiteral("--diff"), level, QStringLiteral("-o"),
-                                                           out + QStringLiteral("/a.png")}
-                                            << QStringLiteral("--diff OLD needs the NEW file") << QStringList{};
+        QTest::newRow("--diff without NEW")
+            << QStringList{QStringLiteral("--diff"), level, QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+            << QStringLiteral("--diff OLD needs the NEW file") << QStringList{};
         QTest::newRow("--diff with two NEW")
             << QStringList{QStringLiteral("--diff"), level, level, QStringLiteral("%OTHER%"), QStringLiteral("-o"),
                            out + QLatin1Char('/')}
             << QStringLiteral("--diff compares one OLD with one NEW file") << QStringList{};
-        QTest::newRow("--diff, OLD missing")
-            << QStringList{QStringLiteral("--diff"), QStringLiteral("%MISSING%"), level, QStringLiteral("-o"),
-                           out + QStringLiteral("/a.png")}
-            << QStringLiteral("missing.lvl: ") << QStringList{};
+        QTest::newRow("--diff, OLD missing") << QStringList{QStringLiteral("--diff"), QStringLiteral("%MISSING%"),
+                                                            level, QStringLiteral("-o"), out + QStringLiteral("/a.png")}
+                                             << QStringLiteral("missing.lvl: ") << QStringList{};
         // The picture must not take the place of the level it was compared with.
-        QTest::newRow("--diff onto OLD")
-            << QStringList{QStringLiteral("--diff"), QStringLiteral("%OTHER%"), level, QStringLiteral("-o"),
-                           QStringLiteral("%OTHER%")}
-            << QStringLiteral("it is the level file") << QStringList{};
+        QTest::newRow("--diff onto OLD") << QStringList{QStringLiteral("--diff"), QStringLiteral("%OTHER%"), level,
+                                                        QStringLiteral("-o"), QStringLiteral("%OTHER%")}
+                                         << QStringLiteral("it is the level file") << QStringList{};
         QTest::newRow("folder of pictures missing")
             << QStringList{level, QStringLiteral("-o"), out + QStringLiteral("/nowhere/a.png")}
             << QStringLiteral("cannot write ") << QStringList{};

@@ -80,9 +80,10 @@ private Q_SLOTS:
                                   << "nobear" + NO_BEAR_LINE << QByteArray("2 files, 1 error, 0 warnings\n");
         QTest::newRow("by file, then place")
             << QStringList{check, QStringLiteral("twobears"), QStringLiteral("warn")} << 1
-            << QByteArray("twobears:1:2: error: bear at (1, 0) is one of 2 bears; there must be exactly one [bear]\n"
-                          "twobears:1:10: error: bear at (9, 0) is one of 2 bears; there must be exactly one [bear]\n"
-                          "warn")
+            << QByteArray(
+                   "twobears:1:2: error: bear at (1, 0) is one of 2 bears; there must be exactly one [bear]\n"
+                   "twobears:1:10: error: bear at (9, 0) is one of 2 bears; there must be exactly one [bear]\n"
+                   "warn")
                 + WARN_LINE
             << QByteArray("2 files, 2 errors, 1 warning\n");
         QTest::newRow("unreadable files; the others are still checked")
@@ -123,14 +124,16 @@ private Q_SLOTS:
 
         const QString check = QStringLiteral("check");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] [--quiet] "
-                                            "FILE...\n   or: ")
+                              << QByteArray(
+                                     "Usage: razirava-levels check [--format FORMAT | --json] [--quiet] "
+                                     "FILE...\n   or: ")
                               << QByteArray();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("Usage: razirava-levels check")
                             << QByteArray();
         QTest::newRow("check's help") << QStringList{check, QStringLiteral("--help")} << 0
-                                      << QByteArray("Usage: razirava-levels check [--format FORMAT | --json] "
-                                                    "[--quiet] FILE...\nReads")
+                                      << QByteArray(
+                                             "Usage: razirava-levels check [--format FORMAT | --json] "
+                                             "[--quiet] FILE...\nReads")
                                       << QByteArray();
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QByteArray("razirava-levels " RAZIRAVA_VERSION "\n") << QByteArray();
@@ -160,9 +163,10 @@ private Q_SLOTS:
 
     void json_report()
     {
-        const ToolRun run = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("twobears"),
-                                   QStringLiteral("clean"), QStringLiteral("warn"), QStringLiteral("missing")},
-                                  _dir.path());
+        const ToolRun run =
+            run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("twobears"),
+                             QStringLiteral("clean"), QStringLiteral("warn"), QStringLiteral("missing")},
+                            _dir.path());
         QCOMPARE(run.status, 2);
         QCOMPARE(run.err, QByteArray("4 files, 3 errors, 1 warning\n"));
         QJsonParseError error;
@@ -196,8 +200,8 @@ private Q_SLOTS:
 
     void json_without_findings()
     {
-        const ToolRun run = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")},
-                                  _dir.path());
+        const ToolRun run =
+            run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")}, _dir.path());
         QCOMPARE(run.status, 0);
         const QJsonDocument document = QJsonDocument::fromJson(run.out);
         QVERIFY(document.isArray());
@@ -221,15 +225,15 @@ private Q_SLOTS:
         QVERIFY(write_file(dir.filePath(control), TWO_BEARS));
         names << control;
 #endif
-        const ToolRun run = run_levels_tool(QStringList{QStringLiteral("check"), QStringLiteral("--json")} + names,
-                                            dir.path());
+        const ToolRun run =
+            run_levels_tool(QStringList{QStringLiteral("check"), QStringLiteral("--json")} + names, dir.path());
         QCOMPARE(run.status, 2);
         const QJsonDocument document = QJsonDocument::fromJson(run.out);
         QVERIFY(document.array().size() > 8);
         QCOMPARE(run.out, document.toJson(QJsonDocument::Indented));
 
-        const ToolRun empty = run_levels_tool(
-            {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")}, _dir.path());
+        const ToolRun empty =
+            run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("clean")}, _dir.path());
         QCOMPARE(empty.out, QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
     }
 
@@ -274,8 +278,8 @@ private Q_SLOTS:
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("this system has no /dev/full");
         const QString shell = QStringLiteral("exec \"$0\" \"$@\" ") + redirection;
-        const ToolRun run
-            = run_program(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), shell, TOOL} + arguments, _dir.path());
+        const ToolRun run =
+            run_program(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), shell, TOOL} + arguments, _dir.path());
         QCOMPARE(run.err, err);
         QCOMPARE(run.status, 2);
 #endif
@@ -292,8 +296,8 @@ private Q_SLOTS:
         QTest::newRow("leading dash") << QByteArray("-level") << QByteArray("-level") << QStringLiteral("-level");
 #ifdef Q_OS_UNIX
         // Names Windows does not allow.
-        QTest::newRow("quotes and backslash") << QByteArray("say \"hi\\\".txt") << QByteArray("say \"hi\\\".txt")
-                                              << QStringLiteral("say \"hi\\\".txt");
+        QTest::newRow("quotes and backslash")
+            << QByteArray("say \"hi\\\".txt") << QByteArray("say \"hi\\\".txt") << QStringLiteral("say \"hi\\\".txt");
         QTest::newRow("newline and tab") << QByteArray("two\nlines\t.txt") << QByteArray("two\\nlines\\t.txt")
                                          << QStringLiteral("two\nlines\t.txt");
         QTest::newRow("terminal escape") << QByteArray("\x1B[31mred") << QByteArray("\\033[31mred")
@@ -324,15 +328,17 @@ private Q_SLOTS:
         const auto remove = qScopeGuard([&] { ::unlink(path.constData()); });
         QVERIFY(written);
         const QString shell = QStringLiteral("exec \"$0\" \"$@\" -- *");
-        lines = run_program(QStringLiteral("sh"), {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check")}, dir.path());
+        lines =
+            run_program(QStringLiteral("sh"), {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check")}, dir.path());
         report = run_program(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check"), QStringLiteral("--json")},
-                      dir.path());
+                             {QStringLiteral("-c"), shell, TOOL, QStringLiteral("check"), QStringLiteral("--json")},
+                             dir.path());
 #else
         const QString file = QString::fromUtf8(name);
         QVERIFY(write_file(dir.filePath(file), NO_BEAR));
         lines = run_levels_tool({QStringLiteral("check"), QStringLiteral("--"), file}, dir.path());
-        report = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--"), file}, dir.path());
+        report = run_levels_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--"), file},
+                                 dir.path());
 #endif
         QCOMPARE(lines.out, printed + NO_BEAR_LINE);
         QCOMPARE(lines.status, 1);

@@ -121,8 +121,7 @@ private Q_SLOTS:
         probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
         if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("cannot make a network namespace here (unshare -rn): ")
-                             + QString::fromLocal8Bit(probe.readAllStandardError().trimmed())
-                             + probe.errorString()));
+                             + QString::fromLocal8Bit(probe.readAllStandardError().trimmed()) + probe.errorString()));
         QProcess child;
         start_child(child, PRINT_ROLE, {QStringLiteral("unshare"), QStringLiteral("-rn")});
         QVERIFY(child.waitForFinished(30000));

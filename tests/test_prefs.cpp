@@ -167,8 +167,9 @@ private Q_SLOTS:
         QVERIFY(prefs::get_recent_files().isEmpty());
 
         prefs::add_to_recent(_file(QStringLiteral("a"))); // removes RecentFile29junk, numbering starts at 1
-        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile2"), QStringLiteral("RecentFile21"),
-                                             QStringLiteral("RecentFile2x")}));
+        QCOMPARE(_recent_keys(),
+                 (QStringList{QStringLiteral("RecentFile2"), QStringLiteral("RecentFile21"),
+                              QStringLiteral("RecentFile2x")}));
         prefs::add_to_recent(_file(QStringLiteral("odd"))); // removes both odd keys
         QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22")}));
 
@@ -240,11 +241,12 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("RecentFile21=d"), QStringLiteral("RecentFile22=b"),
                            QStringLiteral("RecentFile23=a"), QStringLiteral("RecentFile24=c")};
         // One past the 64-bit range is no number: kept, never listed, no effect on the next one.
-        QTest::newRow("beyond 64 bits")
-            << QStringList{QStringLiteral("RecentFile29223372036854775808=a"), QStringLiteral("RecentFile23=b")}
-            << QStringLiteral("c") << QStringList{QStringLiteral("c"), QStringLiteral("b")}
-            << QStringList{QStringLiteral("RecentFile23=b"), QStringLiteral("RecentFile24=c"),
-                           QStringLiteral("RecentFile29223372036854775808=a")};
+        QTest::newRow("beyond 64 bits") << QStringList{QStringLiteral("RecentFile29223372036854775808=a"),
+                                                       QStringLiteral("RecentFile23=b")}
+                                        << QStringLiteral("c") << QStringList{QStringLiteral("c"), QStringLiteral("b")}
+                                        << QStringList{QStringLiteral("RecentFile23=b"),
+                                                       QStringLiteral("RecentFile24=c"),
+                                                       QStringLiteral("RecentFile29223372036854775808=a")};
     }
 
     void recent_numbers_never_overflow()
@@ -291,10 +293,12 @@ private Q_SLOTS:
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
         prefs::add_to_recent(_file(QStringLiteral("c")));
-        QCOMPARE(prefs::get_recent_files(), (QStringList{_recorded(QStringLiteral("c")), _recorded(QStringLiteral("b")),
-                                                         _recorded(QStringLiteral("a"))}));
-        QCOMPARE(_recent_keys(), (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22"),
-                                             QStringLiteral("RecentFile23")}));
+        QCOMPARE(prefs::get_recent_files(),
+                 (QStringList{_recorded(QStringLiteral("c")), _recorded(QStringLiteral("b")),
+                              _recorded(QStringLiteral("a"))}));
+        QCOMPARE(_recent_keys(),
+                 (QStringList{QStringLiteral("RecentFile21"), QStringLiteral("RecentFile22"),
+                              QStringLiteral("RecentFile23")}));
 #else
         QSKIP("starts the second editor with fork()");
 #endif
@@ -314,7 +318,10 @@ private Q_SLOTS:
     }
 
     // Closed while the folder still exists, so nothing recreates it at exit.
-    void cleanupTestCase() { prefs::close(); }
+    void cleanupTestCase()
+    {
+        prefs::close();
+    }
 
     void values_persist_in_the_store()
     {

@@ -112,19 +112,18 @@ private Q_SLOTS:
         const auto question = [](const char *name, const QString &title, const QString &text,
                                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
                                  int key, QMessageBox::StandardButton answer) {
-            QTest::newRow(name) << QMessageBox::Question << title << text << buttons << default_button << key
-                                << answer;
+            QTest::newRow(name) << QMessageBox::Question << title << text << buttons << default_button << key << answer;
         };
         question("quit, Enter", QStringLiteral("Unsaved changes"), quit, yes_no, QMessageBox::No, Qt::Key_Return,
                  QMessageBox::No);
-        question("quit, keypad Enter", QStringLiteral("Unsaved changes"), quit, yes_no, QMessageBox::No,
-                 Qt::Key_Enter, QMessageBox::No);
+        question("quit, keypad Enter", QStringLiteral("Unsaved changes"), quit, yes_no, QMessageBox::No, Qt::Key_Enter,
+                 QMessageBox::No);
         question("quit, Escape", QStringLiteral("Unsaved changes"), quit, yes_no, QMessageBox::No, Qt::Key_Escape,
                  QMessageBox::No);
         question("open another, Enter", QStringLiteral("Unsaved changes"), open_another, yes_no, QMessageBox::No,
                  Qt::Key_Return, QMessageBox::No);
-        question("open another, Escape", QStringLiteral("Unsaved changes"), open_another, yes_no,
-                 QMessageBox::No, Qt::Key_Escape, QMessageBox::No);
+        question("open another, Escape", QStringLiteral("Unsaved changes"), open_another, yes_no, QMessageBox::No,
+                 Qt::Key_Escape, QMessageBox::No);
         question("overwrite, Enter", QStringLiteral("Save over existing file?"), overwrite, save_cancel,
                  QMessageBox::Cancel, Qt::Key_Return, QMessageBox::Cancel);
         question("overwrite, Escape", QStringLiteral("Save over existing file?"), overwrite, save_cancel,
@@ -194,7 +193,8 @@ private Q_SLOTS:
         const FileDialogRequest request{open ? QStringLiteral("Open level\u2026") : QStringLiteral("Save level\u2026"),
                                         _dir.path(), QStringLiteral("All Files (*)")};
         QtDialogs dialogs;
-        const QString chosen = open ? dialogs.open_file_name(nullptr, request) : dialogs.save_file_name(nullptr, request);
+        const QString chosen =
+            open ? dialogs.open_file_name(nullptr, request) : dialogs.save_file_name(nullptr, request);
         if (typed.isEmpty())
             QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         else
@@ -215,9 +215,11 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, chosen);
         _answer_next_dialog({QString(), {Qt::Key_Down, key}});
-        const ItemDialogRequest request{QStringLiteral("Open recent level\u2026"), QStringLiteral("Open Recent\u2026"),
+        const ItemDialogRequest request{QStringLiteral("Open recent level\u2026"),
+                                        QStringLiteral("Open Recent\u2026"),
                                         {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
-                                        0, false};
+                                        0,
+                                        false};
         QtDialogs dialogs;
         const std::optional<QString> answer = dialogs.item(nullptr, request);
         QCOMPARE(answer.has_value(), !chosen.isNull());

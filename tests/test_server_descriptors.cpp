@@ -104,7 +104,10 @@ public:
     }
 
 private Q_SLOTS:
-    void initTestCase() { init_grid(); }
+    void initTestCase()
+    {
+        init_grid();
+    }
 
     void serving_resumes_once_descriptors_are_free()
     {

@@ -42,8 +42,7 @@ std::string _window_name(xcb_connection_t *x, xcb_window_t window)
     xcb_get_property_reply_t *reply = xcb_get_property_reply(x, cookie, nullptr);
     std::string name;
     if (reply) {
-        name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
-                    xcb_get_property_value_length(reply));
+        name.assign(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
         std::free(reply);
     }
     return name;

@@ -26,8 +26,8 @@ QString QtDialogs::save_file_name(QWidget *parent, const FileDialogRequest &requ
 std::optional<QString> QtDialogs::item(QWidget *parent, const ItemDialogRequest &request)
 {
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, request.title, request.label, request.items,
-                                                 request.current, request.editable, &ok);
+    const QString chosen = QInputDialog::getItem(parent, request.title, request.label, request.items, request.current,
+                                                 request.editable, &ok);
     if (!ok)
         return std::nullopt;
     return chosen;

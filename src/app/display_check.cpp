@@ -65,8 +65,7 @@ bool _connects(const char *library, const char *connect_name, const char *discon
 // An X server named by DISPLAY that accepts us.
 bool _x11_reachable()
 {
-    return !qgetenv("DISPLAY").isEmpty()
-        && _connects("libxcb.so.1", "xcb_connect", "xcb_disconnect", true);
+    return !qgetenv("DISPLAY").isEmpty() && _connects("libxcb.so.1", "xcb_connect", "xcb_disconnect", true);
 }
 
 // A Wayland compositor: WAYLAND_DISPLAY (or its default, wayland-0) in
@@ -106,8 +105,9 @@ QString missing_display(int argc, char *argv[])
     const QString why = named.isEmpty()
         ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are unset")
         : QStringLiteral("the display %1 cannot be reached").arg(QString::fromLocal8Bit(named));
-    return QStringLiteral("the editor needs a graphical session, and %1; run it from a desktop session, "
-                          "or under a virtual display: xvfb-run -a razirava")
+    return QStringLiteral(
+               "the editor needs a graphical session, and %1; run it from a desktop session, "
+               "or under a virtual display: xvfb-run -a razirava")
         .arg(why);
 }
 

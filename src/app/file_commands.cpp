@@ -57,8 +57,8 @@ void MainWindow::_action_open()
     // was, the chooser folder included.
     if (!_saved && !_ask_yes_no(UNSAVED_CHANGES, UNSAVED_OPEN_QUESTION))
         return;
-    const QString path = _dialogs->open_file_name(
-        this, {QStringLiteral("Open level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
+    const QString path =
+        _dialogs->open_file_name(this, {QStringLiteral("Open level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
     if (path.isEmpty())
         return;
     // Stored before reading, so the next dialog starts here even if this open fails.
@@ -112,8 +112,8 @@ void MainWindow::_action_clear_recent()
 
 void MainWindow::_action_save_as()
 {
-    const QString path = _dialogs->save_file_name(
-        this, {QStringLiteral("Save level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
+    const QString path =
+        _dialogs->save_file_name(this, {QStringLiteral("Save level\u2026"), prefs::get_chooser_dir(), FILE_FILTER});
     if (path.isEmpty())
         return;
     prefs::set_chooser_dir(_folder_of(path));

@@ -9,7 +9,8 @@ namespace ow {
 #ifdef Q_OS_MACOS
 void clear_mac_help_menu();
 #else
-inline void clear_mac_help_menu() {}
+inline void clear_mac_help_menu()
+{}
 #endif
 
 } // namespace ow

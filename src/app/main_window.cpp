@@ -29,8 +29,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, quint16 server_port)
     _http_server = _start_server(server_port);
     const QByteArray ip = _get_local_ip().toUtf8();
     std::printf("Current IP address : %s\n", ip.constData());
-    std::printf("Ostrawick Level : http://%s:%u%s\n", ip.constData(), unsigned{LEVEL_SERVER_PORT},
-                LEVEL_PATH);
+    std::printf("Ostrawick Level : http://%s:%u%s\n", ip.constData(), unsigned{LEVEL_SERVER_PORT}, LEVEL_PATH);
     std::fflush(stdout);
 
     adjustSize();
@@ -55,32 +54,34 @@ void MainWindow::_build_menus()
         for (const Item &item : items)
             menu->addAction(QString::fromUtf8(item.text), this, item.action);
     };
-    const auto command = [this](void (MainWindow::*action)()) {
-        return [this, action] { (this->*action)(); };
-    };
-    add_menu("File", {
-        {"Open\u2026", command(&MainWindow::_action_open)},
-        {"Open Recent\u2026", command(&MainWindow::_action_open_recent)},
-        {"Clear Recent", command(&MainWindow::_action_clear_recent)},
-        {"Save As\u2026", command(&MainWindow::_action_save_as)},
-        {"Quit", [this] { close(); }},
-    });
-    add_menu("Edit", {
-        {"Toggle Editor Size", command(&MainWindow::_action_toggle_size)},
-        {"Clear All", command(&MainWindow::_action_clear)},
-        {"Clear with blocks", command(&MainWindow::_action_clear_blocks)},
-        {"Clear with solid blocks", command(&MainWindow::_action_clear_solid_blocks)},
-        {"Clear with ladders", command(&MainWindow::_action_clear_ladders)},
-        {"Clear with bars", command(&MainWindow::_action_clear_bars)},
-    });
-    add_menu("Test", {
-        {"Verify Level", command(&MainWindow::_action_verify)},
-    });
-    add_menu("Help", {
-        {"About", command(&MainWindow::_action_about)},
-        {"Testing Help", command(&MainWindow::_action_test)},
-        {"Tips", command(&MainWindow::_action_tips)},
-    });
+    const auto command = [this](void (MainWindow::*action)()) { return [this, action] { (this->*action)(); }; };
+    add_menu("File",
+             {
+                 {"Open\u2026", command(&MainWindow::_action_open)},
+                 {"Open Recent\u2026", command(&MainWindow::_action_open_recent)},
+                 {"Clear Recent", command(&MainWindow::_action_clear_recent)},
+                 {"Save As\u2026", command(&MainWindow::_action_save_as)},
+                 {"Quit", [this] { close(); }},
+             });
+    add_menu("Edit",
+             {
+                 {"Toggle Editor Size", command(&MainWindow::_action_toggle_size)},
+                 {"Clear All", command(&MainWindow::_action_clear)},
+                 {"Clear with blocks", command(&MainWindow::_action_clear_blocks)},
+                 {"Clear with solid blocks", command(&MainWindow::_action_clear_solid_blocks)},
+                 {"Clear with ladders", command(&MainWindow::_action_clear_ladders)},
+                 {"Clear with bars", command(&MainWindow::_action_clear_bars)},
+             });
+    add_menu("Test",
+             {
+                 {"Verify Level", command(&MainWindow::_action_verify)},
+             });
+    add_menu("Help",
+             {
+                 {"About", command(&MainWindow::_action_about)},
+                 {"Testing Help", command(&MainWindow::_action_test)},
+                 {"Tips", command(&MainWindow::_action_tips)},
+             });
 }
 
 void MainWindow::_mark_modified()
@@ -100,8 +101,8 @@ void MainWindow::_show_information(const QString &title, const QString &text)
 
 bool MainWindow::_ask_yes_no(const QString &title, const QString &text)
 {
-    const auto answer = _show_message({QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::No});
+    const auto answer =
+        _show_message({QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
     return answer == QMessageBox::Yes;
 }
 

@@ -22,8 +22,7 @@ class MainWindow : public QMainWindow
 public:
     // Tests hand in their own dialogs and a free port (0); the program uses
     // Qt's dialogs and the port the tester app expects.
-    explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr,
-                        quint16 server_port = LEVEL_SERVER_PORT);
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr, quint16 server_port = LEVEL_SERVER_PORT);
     ~MainWindow() override;
 
     bool is_saved() const { return _saved; }

@@ -34,8 +34,7 @@ QPointF _pointer_in_window(const QWidget &receiver, const QMouseEvent &event)
 
 } // namespace
 
-LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent)
-    : QWidget(parent)
+LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent) : QWidget(parent)
 {
     _load_images(images_dir);
     _first_paint = true;
@@ -189,8 +188,8 @@ bool LevelWidget::eventFilter(QObject *watched, QEvent *event)
     }
     // The window holds the pointer until the last button is up, so the
     // movements and releases of a drag begun here arrive here too.
-    QMouseEvent passed(type, mapFrom(_edge_window, at), at, mouse->globalPosition(), mouse->button(),
-                       mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QMouseEvent passed(type, mapFrom(_edge_window, at), at, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                       mouse->modifiers(), mouse->pointingDevice());
     const QScopedValueRollback<bool> passing(_passing_on, true);
     QCoreApplication::sendEvent(this, &passed);
     return true;

@@ -76,9 +76,9 @@ private:
     CellType _drag_type = CellType::EMPTY;
     int _last_x = 0;
     int _last_y = 0;
-    QPointer<QWidget> _edge_window;   // whose edge presses the board takes
-    bool _taking_edge_drag = false;   // a press taken from it is still held
-    bool _passing_on = false;         // an event taken from it is being handled
+    QPointer<QWidget> _edge_window; // whose edge presses the board takes
+    bool _taking_edge_drag = false; // a press taken from it is still held
+    bool _passing_on = false;       // an event taken from it is being handled
 };
 
 } // namespace ow

@@ -95,8 +95,8 @@ bool is_crate(CellType ct)
 
 bool is_moving_brick(CellType ct)
 {
-    return ct == CellType::MOVING_BRICK_UP || ct == CellType::MOVING_BRICK_DOWN
-        || ct == CellType::MOVING_BRICK_LEFT || ct == CellType::MOVING_BRICK_RIGHT;
+    return ct == CellType::MOVING_BRICK_UP || ct == CellType::MOVING_BRICK_DOWN || ct == CellType::MOVING_BRICK_LEFT
+        || ct == CellType::MOVING_BRICK_RIGHT;
 }
 
 bool is_singleton(CellType ct)

@@ -92,8 +92,9 @@ struct CharacterFinding {
 LevelFinding _character_finding(const CharacterFinding &found)
 {
     if (found.rule == LevelRule::TRAILING_TEXT)
-        return _at(found.rule, found.at,
-                   QStringLiteral("text after the last cell %1 is ignored").arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1)));
+        return _at(
+            found.rule, found.at,
+            QStringLiteral("text after the last cell %1 is ignored").arg(_cell(GRID_WIDTH - 1, GRID_HEIGHT - 1)));
     return _at(found.rule, found.at,
                _describe_character(found.code)
                    + QStringLiteral(" is not a level character; it is skipped and fills no cell"));
@@ -161,9 +162,9 @@ void _check_shape(const TextLayout &layout, const CellSources &sources, std::vec
             const QString start = layout.line_count == 0
                 ? QStringLiteral("the file is empty")
                 : QStringLiteral("the text ends after line %1").arg(layout.line_count);
-            findings.push_back(_whole_file(LevelRule::SHAPE, start + QStringLiteral("; a level has %1 lines of %2 cells")
-                                                                         .arg(GRID_HEIGHT)
-                                                                         .arg(GRID_WIDTH)));
+            findings.push_back(_whole_file(
+                LevelRule::SHAPE,
+                start + QStringLiteral("; a level has %1 lines of %2 cells").arg(GRID_HEIGHT).arg(GRID_WIDTH)));
             return;
         }
         const LineShape &shape = layout.lines[line - 1];
@@ -229,12 +230,14 @@ void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelF
         if (fill.bears == 1)
             message = QStringLiteral("the bear cannot reach the candy at %1").arg(place);
         else if (fill.bears == 0)
-            message = QStringLiteral("the candy at %1 cannot be reached from %2, where Verify Level starts "
-                                     "when there is no bear")
+            message = QStringLiteral(
+                          "the candy at %1 cannot be reached from %2, where Verify Level starts "
+                          "when there is no bear")
                           .arg(place, _cell(fill.start_x, fill.start_y));
         else
-            message = QStringLiteral("the candy at %1 cannot be reached from the bear at %2, the one of the "
-                                     "%3 bears that Verify Level starts from")
+            message = QStringLiteral(
+                          "the candy at %1 cannot be reached from the bear at %2, the one of the "
+                          "%3 bears that Verify Level starts from")
                           .arg(place, _cell(fill.start_x, fill.start_y))
                           .arg(fill.bears);
         findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
@@ -269,12 +272,13 @@ void _check_limits(const Grid &grid, const TextLayout &layout, std::vector<Level
             const int y = k / GRID_WIDTH;
             if (!limit.counts(grid[x][y]) || ++seen <= limit.most)
                 continue;
-            findings.push_back(_at_cell(LevelRule::LIMIT, layout, x, y,
-                                        QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
-                                            .arg(QLatin1String(limit.name), _cell(x, y))
-                                            .arg(limit.most)
-                                            .arg(QLatin1String(limit.kinds))
-                                            .arg(limit.count)));
+            findings.push_back(
+                _at_cell(LevelRule::LIMIT, layout, x, y,
+                         QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
+                             .arg(QLatin1String(limit.name), _cell(x, y))
+                             .arg(limit.most)
+                             .arg(QLatin1String(limit.kinds))
+                             .arg(limit.count)));
             break;
         }
     }
@@ -374,7 +378,7 @@ const char *rule_name(LevelRule rule)
 Severity rule_severity(LevelRule rule)
 {
     return rule == LevelRule::SKIPPED_CHARACTER || rule == LevelRule::TRAILING_TEXT ? Severity::WARNING
-                                                                                     : Severity::ERROR;
+                                                                                    : Severity::ERROR;
 }
 
 const char *severity_name(Severity severity)

@@ -24,8 +24,7 @@ namespace {
 
 QString _too_large()
 {
-    return QStringLiteral("it is larger than %1 MiB, too large to be a level")
-        .arg(MAX_LEVEL_FILE_SIZE / (1024 * 1024));
+    return QStringLiteral("it is larger than %1 MiB, too large to be a level").arg(MAX_LEVEL_FILE_SIZE / (1024 * 1024));
 }
 
 // Qt's own text mode drops every CR, so a file with lone-CR line ends would
@@ -153,8 +152,7 @@ bool _write_in_place(const QByteArray &path, const QByteArray &bytes, QString *e
     }
     const qint64 old_size = info.st_size;
     const qint64 new_size = bytes.size();
-    if (new_size > old_size
-        && !_write_all(file.get(), bytes.constData() + old_size, new_size - old_size, old_size)) {
+    if (new_size > old_size && !_write_all(file.get(), bytes.constData() + old_size, new_size - old_size, old_size)) {
         const int code = errno;
         // Back to the old length: the old content itself was not touched.
         [[maybe_unused]] const int ignored = ::ftruncate(file.get(), old_size);
@@ -353,8 +351,8 @@ std::optional<QByteArray> read_native_level_bytes(const NativeFileName &name, QS
 #else
     const QFileInfo info(name);
     if (info.exists() && !info.isFile()) {
-        *error = info.isDir() ? QStringLiteral("it is a folder, not a file")
-                              : QStringLiteral("it is not a regular file");
+        *error =
+            info.isDir() ? QStringLiteral("it is a folder, not a file") : QStringLiteral("it is not a regular file");
         return std::nullopt;
     }
     file.setFileName(name);

@@ -96,7 +96,8 @@ void _keep_ours(const Grid &ours, const Grid &theirs, CellType type, LevelRule r
 
 QString cell_conflict_message(const CellConflict &conflict)
 {
-    return QStringLiteral("%1 was changed on both sides: %2 in the base, %3 in ours, %4 in theirs; the merge keeps ours")
+    return QStringLiteral(
+               "%1 was changed on both sides: %2 in the base, %3 in ours, %4 in theirs; the merge keeps ours")
         .arg(_cell({conflict.x, conflict.y}), QLatin1String(cell_type_name(conflict.base)),
              QLatin1String(cell_type_name(conflict.ours)), QLatin1String(cell_type_name(conflict.theirs)));
 }

@@ -74,8 +74,8 @@ int run_check(const CommandCall &call)
         return options.usage_error(QStringLiteral("--json and --format %1 ask for two formats").arg(format_name));
 
     Tally tally;
-    const std::unique_ptr<ReportWriter> report
-        = make_report_writer(options.is_set(json_option) ? ReportFormat::JSON : *format, call.out);
+    const std::unique_ptr<ReportWriter> report =
+        make_report_writer(options.is_set(json_option) ? ReportFormat::JSON : *format, call.out);
     for (const QString &file : files) {
         ++tally.files;
         const LevelArgument level = read_level_argument(file);

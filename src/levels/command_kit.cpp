@@ -31,9 +31,7 @@ int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage,
 }
 
 CommandOptions::CommandOptions(const CommandCall &call, const char *help)
-    : _call(call)
-    , _help(help)
-    , _help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")})
+    : _call(call), _help(help), _help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")})
 {
     _parser.addOption(_help_option);
 }

@@ -17,8 +17,7 @@ bool _is_escaped_byte(QChar unit)
 }
 
 #ifndef Q_OS_WIN
-bool _continues(const unsigned char *p, qsizetype n, qsizetype at, unsigned char low = 0x80,
-                unsigned char high = 0xBF)
+bool _continues(const unsigned char *p, qsizetype n, qsizetype at, unsigned char low = 0x80, unsigned char high = 0xBF)
 {
     return at < n && p[at] >= low && p[at] <= high;
 }

@@ -113,8 +113,7 @@ int _textconv(const CommandCall &call, const QString &argument)
 #endif
         if (!opened)
             return _print_unreadable(call.err, level);
-        for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed();
-             piece = file.read(64 * 1024))
+        for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed(); piece = file.read(64 * 1024))
             out << piece;
     }
     if (out.finish())

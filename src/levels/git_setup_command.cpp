@@ -162,8 +162,9 @@ std::optional<QString> _work_tree(QIODevice &err)
 {
     const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
     if (!git.ok() || git.out.trimmed().isEmpty()) {
-        _fail(err, git.ran ? QStringLiteral("not in the work tree of a git repository (%1)").arg(git_failure(git))
-                           : git_failure(git));
+        _fail(err,
+              git.ran ? QStringLiteral("not in the work tree of a git repository (%1)").arg(git_failure(git))
+                      : git_failure(git));
         return std::nullopt;
     }
     return QString::fromUtf8(git.out.trimmed());
@@ -180,8 +181,7 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QByteA
         {QStringLiteral("merge.%1.name").arg(name), QLatin1String(MERGE_DRIVER_TITLE)},
         {QStringLiteral("merge.%1.driver").arg(name),
          program + QLatin1Char(' ') + QLatin1String(MERGE_DRIVER_ARGUMENTS)},
-        {QStringLiteral("diff.%1.textconv").arg(name),
-         program + QLatin1Char(' ') + QLatin1String(TEXTCONV_ARGUMENTS)},
+        {QStringLiteral("diff.%1.textconv").arg(name), program + QLatin1Char(' ') + QLatin1String(TEXTCONV_ARGUMENTS)},
     };
     for (const auto &[key, value] : settings) {
         const GitRun git = run_git({QStringLiteral("config"), scope, key, value});
@@ -190,8 +190,8 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QByteA
             return 2;
         }
     }
-    said += "git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run "
-        + program_path.toUtf8() + (global ? ", in your global config\n" : "\n");
+    said += "git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run " + program_path.toUtf8()
+        + (global ? ", in your global config\n" : "\n");
 
     const QString attributes_path = top + QStringLiteral("/.gitattributes");
     QString error;
@@ -210,8 +210,8 @@ int _set_up(const QString &top, const QStringList &patterns, bool global, QByteA
         bool present = false;
         for (const QByteArray &line : (attributes + added).split('\n')) {
             const QList<QByteArray> words = _attribute_words(line);
-            present = present || (!words.isEmpty() && words[0] == spelled && words.contains(merge_word)
-                                  && words.contains(diff_word));
+            present = present
+                || (!words.isEmpty() && words[0] == spelled && words.contains(merge_word) && words.contains(diff_word));
         }
         const QByteArray line = spelled + ' ' + merge_word + ' ' + diff_word;
         said += ".gitattributes: " + QByteArray(present ? "already there: " : "added: ") + line + '\n';
@@ -244,8 +244,8 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
                 if (words[i].startsWith(QByteArray(attribute) + '='))
                     named[attribute].insert(words[i].mid(qstrlen(attribute) + 1));
     }
-    const GitRun files = run_git({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--full-name"),
-                                  QStringLiteral(":/")});
+    const GitRun files = run_git(
+        {QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--full-name"), QStringLiteral(":/")});
     if (!files.ok()) {
         *error = git_failure(files);
         return false;
@@ -282,9 +282,10 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     // Other diff drivers may be git's own (cpp, python, ...), which need no config.
     named[QByteArrayLiteral("diff")].intersect({QByteArray(GIT_DRIVER_NAME)});
     if (named.value("merge").isEmpty() && named.value("diff").isEmpty()) {
-        _fail(err, QStringLiteral("no attribute names the '%1' drivers; 'razirava-levels git-setup PATTERN...' "
-                                  "sets the level files up")
-                       .arg(QLatin1String(GIT_DRIVER_NAME)));
+        _fail(err,
+              QStringLiteral("no attribute names the '%1' drivers; 'razirava-levels git-setup PATTERN...' "
+                             "sets the level files up")
+                  .arg(QLatin1String(GIT_DRIVER_NAME)));
         return 1;
     }
 
@@ -327,13 +328,14 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
         return 0;
     // Another tool's driver is that tool's to set up.
     const QString ours = QStringLiteral("'%1'").arg(QLatin1String(GIT_DRIVER_NAME));
-    const bool ours_missing = std::any_of(missing.cbegin(), missing.cend(),
-                                          [&](const QString &label) { return label.endsWith(ours); });
-    _fail(err, QStringLiteral("not configured: ") + missing.join(QStringLiteral(", "))
-                   + (ours_missing ? QStringLiteral("; 'razirava-levels git-setup PATTERN...' with the patterns in "
-                                                    ".gitattributes configures the %1 ones")
-                                         .arg(ours)
-                                   : QString()));
+    const bool ours_missing =
+        std::any_of(missing.cbegin(), missing.cend(), [&](const QString &label) { return label.endsWith(ours); });
+    _fail(err,
+          QStringLiteral("not configured: ") + missing.join(QStringLiteral(", "))
+              + (ours_missing ? QStringLiteral("; 'razirava-levels git-setup PATTERN...' with the patterns in "
+                                               ".gitattributes configures the %1 ones")
+                                    .arg(ours)
+                              : QString()));
     return 1;
 }
 

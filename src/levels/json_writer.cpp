@@ -12,8 +12,12 @@ const char SPACES[] = "                                                         
 
 void _write_escape(OutputStream &out, char16_t unit)
 {
-    const char escape[] = {'\\', 'u', HEX_DIGITS[(unit >> 12) & 0xF], HEX_DIGITS[(unit >> 8) & 0xF],
-                           HEX_DIGITS[(unit >> 4) & 0xF], HEX_DIGITS[unit & 0xF]};
+    const char escape[] = {'\\',
+                           'u',
+                           HEX_DIGITS[(unit >> 12) & 0xF],
+                           HEX_DIGITS[(unit >> 8) & 0xF],
+                           HEX_DIGITS[(unit >> 4) & 0xF],
+                           HEX_DIGITS[unit & 0xF]};
     out.write(escape, sizeof escape);
 }
 
@@ -80,10 +84,8 @@ void _write_string(OutputStream &out, QStringView text)
 
 } // namespace
 
-JsonWriter::JsonWriter(OutputStream &out)
-    : _out(out)
-{
-}
+JsonWriter::JsonWriter(OutputStream &out) : _out(out)
+{}
 
 void JsonWriter::_before_value()
 {

@@ -6,7 +6,6 @@
 #include "level_file_merge.h"
 #include "output_stream.h"
 
-
 #include <array>
 #include <optional>
 
@@ -67,8 +66,8 @@ bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevi
 // with the labels git itself gives when it does not know the branches (as
 // git checkout --conflict=merge does); otherwise on standard output, which
 // goes to OUT, with git's default labels, the file names.
-int _merge_lines(const std::array<LevelArgument, 3> &versions, bool driver, const QString &out_argument,
-                 QIODevice &out, QIODevice &err)
+int _merge_lines(const std::array<LevelArgument, 3> &versions, bool driver, const QString &out_argument, QIODevice &out,
+                 QIODevice &err)
 {
     QStringList arguments{QStringLiteral("merge-file")};
     if (driver)
@@ -111,8 +110,9 @@ int run_merge(const CommandCall &call)
         return options.usage_error(QStringLiteral("no -o OUT for the result"));
     const QString out_argument = driver ? files[1] : options.value(out_option);
     // Reports point into the merged file: where git puts it, or OUT.
-    const LevelArgument merged = merged_file_name(
-        driver ? files[3] : out_argument == QStringLiteral("-") ? files[1] : out_argument);
+    const LevelArgument merged = merged_file_name(driver                                    ? files[3]
+                                                      : out_argument == QStringLiteral("-") ? files[1]
+                                                                                            : out_argument);
 
     const std::array<LevelArgument, 3> versions{read_level_argument(files[0]), read_level_argument(files[1]),
                                                 read_level_argument(files[2])};
@@ -123,9 +123,9 @@ int run_merge(const CommandCall &call)
             grids[side] = clean_level_grid(*versions[side].text, &why_not);
         if (grids[side])
             continue;
-        _say(err, merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : versions[side].printable)
-                      + " is not a plain level (" + why_not.toUtf8()
-                      + "); merging it line by line with git merge-file");
+        _say(err,
+             merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : versions[side].printable)
+                 + " is not a plain level (" + why_not.toUtf8() + "); merging it line by line with git merge-file");
         return _merge_lines(versions, driver, out_argument, call.out, err);
     }
 

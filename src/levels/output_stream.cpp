@@ -17,8 +17,7 @@ constexpr qsizetype CHUNK = 64 * 1024;
 
 } // namespace
 
-OutputStream::OutputStream(QIODevice &device)
-    : _device(device)
+OutputStream::OutputStream(QIODevice &device) : _device(device)
 {
     _held.reserve(std::size_t(CHUNK));
 }

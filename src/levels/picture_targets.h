@@ -36,8 +36,8 @@ QList<PictureTarget> picture_targets(const QStringList &files, const QString &ou
 // One line for each target that is one of the level files itself (the same
 // file, through a symbolic or a hard link, or standard output redirected
 // onto it), for the report; empty when none is.
-QList<QByteArray> targets_onto_levels(const QStringList &files, const QList<PictureTarget> &targets,
-                                      QIODevice &out, QIODevice &err);
+QList<QByteArray> targets_onto_levels(const QStringList &files, const QList<PictureTarget> &targets, QIODevice &out,
+                                      QIODevice &err);
 
 // Makes the folder `path` and every missing folder above it, as mkdir -p
 // does; false with the reason in *error.

@@ -163,14 +163,13 @@ std::optional<QByteArray> encode_png(const QImage &image, QString *error)
     if (!writer.write(image)) {
         // Writing into memory fails only when memory runs out.
         *error = writer.error() == QImageWriter::UnsupportedFormatError ? writer.errorString()
-                                                                         : QString::fromLatin1(OUT_OF_MEMORY);
+                                                                        : QString::fromLatin1(OUT_OF_MEMORY);
         return std::nullopt;
     }
     return png;
 }
 
-bool write_picture(const PictureTarget &target, const QByteArray &png, QIODevice &out, QIODevice &err,
-                   QString *error)
+bool write_picture(const PictureTarget &target, const QByteArray &png, QIODevice &out, QIODevice &err, QString *error)
 {
     switch (target.kind) {
     case PictureTarget::Kind::STANDARD_OUTPUT:

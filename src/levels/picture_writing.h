@@ -26,7 +26,6 @@ std::optional<QByteArray> encode_png(const QImage &image, QString *error);
 // `err`); into a pipe, device or terminal named as the single output; or as
 // a regular file, written aside and renamed over the old one. False with
 // the reason in *error.
-bool write_picture(const PictureTarget &target, const QByteArray &png, QIODevice &out, QIODevice &err,
-                   QString *error);
+bool write_picture(const PictureTarget &target, const QByteArray &png, QIODevice &out, QIODevice &err, QString *error);
 
 } // namespace ow::levels

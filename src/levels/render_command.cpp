@@ -95,16 +95,16 @@ bool _load_tiles(TileSet &tiles, QIODevice &err)
     const QStringList missing = _missing_pictures(tiles);
     if (missing.isEmpty())
         return true;
-    _print_error(err, QStringLiteral("tile pictures missing from %1: %2")
-                          .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
-                          .toUtf8());
+    _print_error(err,
+                 QStringLiteral("tile pictures missing from %1: %2")
+                     .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
+                     .toUtf8());
     return false;
 }
 
 // The picture of the level in `file` as PNG bytes, or nothing with the line
 // to report.
-std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles,
-                                QByteArray *failure)
+std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles, QByteArray *failure)
 {
     const LevelArgument level = read_level_argument(file);
     if (!level.text) {

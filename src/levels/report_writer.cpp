@@ -18,10 +18,7 @@ namespace {
 class LinesReport : public ReportWriter
 {
 public:
-    explicit LinesReport(QIODevice &out)
-        : ReportWriter(out)
-    {
-    }
+    explicit LinesReport(QIODevice &out) : ReportWriter(out) {}
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
@@ -38,12 +35,7 @@ public:
 class JsonReport : public ReportWriter
 {
 public:
-    explicit JsonReport(QIODevice &out)
-        : ReportWriter(out)
-        , _json(_out)
-    {
-        _json.begin_array();
-    }
+    explicit JsonReport(QIODevice &out) : ReportWriter(out), _json(_out) { _json.begin_array(); }
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
@@ -72,10 +64,7 @@ private:
 class GithubReport : public ReportWriter
 {
 public:
-    explicit GithubReport(QIODevice &out)
-        : ReportWriter(out)
-    {
-    }
+    explicit GithubReport(QIODevice &out) : ReportWriter(out) {}
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
@@ -147,9 +136,7 @@ QByteArray _file_uri(const LevelArgument &file)
 class SarifReport : public ReportWriter
 {
 public:
-    explicit SarifReport(QIODevice &out)
-        : ReportWriter(out)
-        , _json(_out)
+    explicit SarifReport(QIODevice &out) : ReportWriter(out), _json(_out)
     {
         _json.begin_object();
         _json.key("$schema").value(QLatin1String("https://json.schemastore.org/sarif-2.1.0.json"));
@@ -238,12 +225,7 @@ private:
 class GitlabReport : public ReportWriter
 {
 public:
-    explicit GitlabReport(QIODevice &out)
-        : ReportWriter(out)
-        , _json(_out)
-    {
-        _json.begin_array();
-    }
+    explicit GitlabReport(QIODevice &out) : ReportWriter(out), _json(_out) { _json.begin_array(); }
 
     void begin_file(const LevelArgument &file) override
     {
@@ -272,8 +254,7 @@ public:
         _json.begin_object();
         _json.key("description").value(finding.message);
         _json.key("check_name").value(QLatin1String(rule_name(finding.rule)));
-        _json.key("fingerprint").value(
-            QLatin1String(_hash.result().toHex()));
+        _json.key("fingerprint").value(QLatin1String(_hash.result().toHex()));
         _json.key("severity").value(QLatin1String(finding.severity() == Severity::ERROR ? "major" : "minor"));
         _json.key("location").begin_object();
         _json.key("path").value(file.json);
@@ -325,10 +306,8 @@ std::optional<ReportFormat> report_format(const QString &name)
     return std::nullopt;
 }
 
-ReportWriter::ReportWriter(QIODevice &out)
-    : _out(out)
-{
-}
+ReportWriter::ReportWriter(QIODevice &out) : _out(out)
+{}
 
 bool ReportWriter::finish()
 {

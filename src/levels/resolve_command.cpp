@@ -6,7 +6,6 @@
 #include "level_file_merge.h"
 #include "output_stream.h"
 
-
 #include <QHash>
 
 #include <algorithm>
@@ -64,8 +63,8 @@ std::vector<Conflicted> _parse_unmerged(const QByteArray &output)
         if (files.empty() || files.back().path != path)
             files.push_back({path, {}, true});
         files.back().blobs[stage - 1] = fields[1];
-        files.back().regular = files.back().regular
-            && (fields[0] == REGULAR_FILE_MODES[0] || fields[0] == REGULAR_FILE_MODES[1]);
+        files.back().regular =
+            files.back().regular && (fields[0] == REGULAR_FILE_MODES[0] || fields[0] == REGULAR_FILE_MODES[1]);
     }
     return files;
 }
@@ -144,8 +143,8 @@ public:
 private:
     void _say(const QByteArray &path, const QString &what)
     {
-        outcome.trouble = write_output(_out, _err, path + ": " + what.toUtf8() + '\n', "the report") != 0
-            || outcome.trouble;
+        outcome.trouble =
+            write_output(_out, _err, path + ": " + what.toUtf8() + '\n', "the report") != 0 || outcome.trouble;
     }
     void _leave(const QByteArray &path, const QString &why)
     {
@@ -177,9 +176,8 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
         if (file.blobs[side].isEmpty())
             continue;
         const auto blob = contents.constFind(file.blobs[side]);
-        const std::optional<QString> text = blob == contents.cend()
-            ? std::nullopt
-            : decode_level_bytes(*blob, &why_not);
+        const std::optional<QString> text =
+            blob == contents.cend() ? std::nullopt : decode_level_bytes(*blob, &why_not);
         if (blob == contents.cend())
             why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
         if (text)
@@ -193,9 +191,10 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
             return;
         }
         static const char *const SIDES[] = {"the base version", "our version", "their version"};
-        _leave(printable, !file.regular ? QStringLiteral("not a file on every side")
-                                        : QLatin1String(SIDES[not_a_level]) + QStringLiteral(" is not a plain level (")
-                              + why_not + QLatin1Char(')'));
+        _leave(printable,
+               !file.regular ? QStringLiteral("not a file on every side")
+                             : QLatin1String(SIDES[not_a_level]) + QStringLiteral(" is not a plain level (") + why_not
+                       + QLatin1Char(')'));
         return;
     }
     if (!grids[0] || !grids[1] || !grids[2]) {
@@ -229,8 +228,7 @@ void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArra
     }
     const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), work_tree.argument});
     if (!add.ok()) {
-        _trouble(printable,
-                 QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
+        _trouble(printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
         return;
     }
     ++outcome.resolved;

@@ -54,8 +54,7 @@ void _on_fatal_signal(int signal)
     g_ending = true;
     // The signals are blocked in a thread while it registers, so the thread
     // waited for is never the one running this.
-    while (g_registering.load() > 0) {
-    }
+    while (g_registering.load() > 0) {}
     for (Slot &slot : g_slots)
         if (slot.state.load() == CREATED)
             ::unlink(slot.name);

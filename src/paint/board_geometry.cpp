@@ -102,8 +102,7 @@ QPoint cell_at_pixel(QPoint pos, int c)
 {
     // Division truncates toward zero, so -5 / 20 is 0 rather than -1; every
     // negative quotient is clamped to 0 anyway, so the cell is the same.
-    return QPoint(_clamp(pos.x() / c, 0, GRID_WIDTH - 1),
-                  _clamp(pos.y() / c, 0, GRID_HEIGHT - 1));
+    return QPoint(_clamp(pos.x() / c, 0, GRID_WIDTH - 1), _clamp(pos.y() / c, 0, GRID_HEIGHT - 1));
 }
 
 int device_edge(int x, qreal ratio)

@@ -39,20 +39,11 @@ public:
     int line() const { return _line; }
 
     // The board rectangle at (x, y) of w x h board pixels.
-    QRect area(int x, int y, int w, int h) const
-    {
-        return QRect(at(x), at(y), at(x + w) - at(x), at(y + h) - at(y));
-    }
+    QRect area(int x, int y, int w, int h) const { return QRect(at(x), at(y), at(x + w) - at(x), at(y + h) - at(y)); }
     // A line on column x from row y0 down to row y1, both included, as a
     // one-pixel pen draws it at the board's own scale; and one on row y.
-    QRect column_line(int x, int y0, int y1) const
-    {
-        return QRect(at(x), at(y0), _line, at(y1) + _line - at(y0));
-    }
-    QRect row_line(int y, int x0, int x1) const
-    {
-        return QRect(at(x0), at(y), at(x1) + _line - at(x0), _line);
-    }
+    QRect column_line(int x, int y0, int y1) const { return QRect(at(x), at(y0), _line, at(y1) + _line - at(y0)); }
+    QRect row_line(int y, int x0, int x1) const { return QRect(at(x0), at(y), at(x1) + _line - at(x0), _line); }
 
 private:
     qreal _ratio;
@@ -73,8 +64,8 @@ public:
         const auto found = std::find_if(_brushes.begin(), _brushes.end(),
                                         [&](const auto &entry) { return entry.first == square.size(); });
         const TileSet::Brush &brush = found != _brushes.end()
-                                          ? found->second
-                                          : _brushes.emplace_back(square.size(), _set.brush(_p, square.size())).second;
+            ? found->second
+            : _brushes.emplace_back(square.size(), _set.brush(_p, square.size())).second;
         brush.draw(ct, square.left(), square.top());
     }
 
@@ -216,8 +207,7 @@ QImage board_image(const BoardScene &scene, const TileSet &tiles)
     const int rows = scene.palette ? BOARD_ROWS : GRID_HEIGHT;
     // The grid alone covers every pixel, so it needs no alpha channel, which
     // also keeps its PNG smaller.
-    QImage image(GRID_WIDTH * c, rows * c,
-                 scene.palette ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(GRID_WIDTH * c, rows * c, scene.palette ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     paint_board(p, scene, tiles);

@@ -82,9 +82,8 @@ int _cacheable_scale(const QPainter &p, QSize size)
     if (scale < 1 || scale != std::round(scale) || scale * edge > MAX_CACHED_EDGE)
         return 0;
     const int times = static_cast<int>(scale);
-    return (size.width() * times) % NATIVE_CELL_SIZE == 0 && (size.height() * times) % NATIVE_CELL_SIZE == 0
-               ? times
-               : 0;
+    return (size.width() * times) % NATIVE_CELL_SIZE == 0 && (size.height() * times) % NATIVE_CELL_SIZE == 0 ? times
+                                                                                                             : 0;
 }
 
 } // namespace
@@ -170,8 +169,7 @@ TileSet::Brush TileSet::brush(QPainter &p, QSize size) const
 
 TileSet::Brush::Brush(QPainter &p, const TileSet &set, QSize size, std::shared_ptr<const Scaled> scaled)
     : _p(p), _set(set), _size(size), _scaled(std::move(scaled))
-{
-}
+{}
 
 void TileSet::Brush::draw(CellType ct, int left, int top) const
 {

@@ -93,8 +93,7 @@ qint64 _renumber_recent()
 
 void init()
 {
-    _store() = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                          ORGANISATION, APPLICATION);
+    _store() = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, ORGANISATION, APPLICATION);
 }
 
 void init(const QString &ini_file)
@@ -235,8 +234,7 @@ QStringList get_recent_files()
             continue;
         entries.emplace_back(number, path);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList paths;
     for (const auto &entry : entries)
         paths.append(entry.second);

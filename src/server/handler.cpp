@@ -29,11 +29,8 @@ int _wait_ms(const ServerTimeouts &timeouts, const QDeadlineTimer &deadline)
 } // namespace
 
 Handler::Handler(QTcpSocket &socket, const ServerTimeouts &timeouts, const std::atomic<bool> &stopping)
-    : _socket(socket)
-    , _timeouts(timeouts)
-    , _stopping(stopping)
-{
-}
+    : _socket(socket), _timeouts(timeouts), _stopping(stopping)
+{}
 
 void Handler::handle()
 {

@@ -106,8 +106,8 @@ HeadStatus RequestHeadParser::_parse_request_line(QByteArrayView line)
     for (char c : request_target)
         if (!_is_target_char(c))
             return HeadStatus::BAD_REQUEST;
-    if (version.size() != 8 || !version.startsWith("HTTP/") || !_is_digit(version[5])
-        || version[6] != '.' || !_is_digit(version[7]))
+    if (version.size() != 8 || !version.startsWith("HTTP/") || !_is_digit(version[5]) || version[6] != '.'
+        || !_is_digit(version[7]))
         return HeadStatus::BAD_REQUEST;
 
     _method = request_method.toByteArray();

@@ -9,13 +9,20 @@ namespace {
 const char *_reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    default: return "Internal Server Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 414:
+        return "URI Too Long";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    default:
+        return "Internal Server Error";
     }
 }
 
@@ -29,13 +36,19 @@ void _append_number(QByteArray &out, qint64 n, int width)
 int response_status(HeadStatus status, QByteArrayView target)
 {
     switch (status) {
-    case HeadStatus::OK: return target == LEVEL_PATH ? 200 : 404;
-    case HeadStatus::BAD_REQUEST: return 400;
-    case HeadStatus::NOT_IMPLEMENTED: return 501;
-    case HeadStatus::URI_TOO_LONG: return 414;
-    case HeadStatus::HEADER_FIELDS_TOO_LARGE: return 431;
+    case HeadStatus::OK:
+        return target == LEVEL_PATH ? 200 : 404;
+    case HeadStatus::BAD_REQUEST:
+        return 400;
+    case HeadStatus::NOT_IMPLEMENTED:
+        return 501;
+    case HeadStatus::URI_TOO_LONG:
+        return 414;
+    case HeadStatus::HEADER_FIELDS_TOO_LARGE:
+        return 431;
     case HeadStatus::EMPTY:
-    case HeadStatus::INCOMPLETE: break;
+    case HeadStatus::INCOMPLETE:
+        break;
     }
     return 0;
 }
@@ -84,8 +97,8 @@ QByteArray build_response(int status, QByteArrayView date, QByteArrayView level_
         out.append("\r\n");
     } else {
         const QByteArray title = code + ' ' + reason;
-        const QByteArray page = "<!DOCTYPE html>\n<html><head><title>" + title
-            + "</title></head>\n<body><h1>" + title + "</h1></body></html>\n";
+        const QByteArray page = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head>\n<body><h1>" + title
+            + "</h1></body></html>\n";
         out.append("Content-Type: text/html; charset=utf-8\r\nContent-Length: ")
             .append(QByteArray::number(page.size()))
             .append("\r\n\r\n")

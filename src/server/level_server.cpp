@@ -68,8 +68,8 @@ QString _listen(QTcpServer &server, quint16 port)
         return text.isEmpty() ? QStringLiteral("Unknown error") : text;
     };
 #ifdef Q_OS_WIN
-    const SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET s =
+        ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET)
         return qt_error_string(::WSAGetLastError());
     const BOOL exclusive = TRUE;
@@ -77,7 +77,8 @@ QString _listen(QTcpServer &server, quint16 port)
     address.sin_family = AF_INET;
     address.sin_port = ::htons(port);
     address.sin_addr.s_addr = ::htonl(INADDR_ANY);
-    if (::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&exclusive), sizeof exclusive) != 0
+    if (::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&exclusive), sizeof exclusive)
+            != 0
         || ::bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(s, LISTEN_BACKLOG) != 0) {
         const int error = ::WSAGetLastError();
@@ -103,10 +104,7 @@ QString _listen(QTcpServer &server, quint16 port)
 class ThreadedLevelServer final : public LevelServer
 {
 public:
-    explicit ThreadedLevelServer(const ServerTimeouts &timeouts)
-        : _timeouts(timeouts)
-    {
-    }
+    explicit ThreadedLevelServer(const ServerTimeouts &timeouts) : _timeouts(timeouts) {}
     ~ThreadedLevelServer() override { shutdown(); }
 
     // Binds and starts serving; returns why it could not, or an empty text.
@@ -119,11 +117,7 @@ private:
     class Thread final : public QThread
     {
     public:
-        Thread(ThreadedLevelServer &owner, quint16 port)
-            : _owner(owner)
-            , _port(port)
-        {
-        }
+        Thread(ThreadedLevelServer &owner, quint16 port) : _owner(owner), _port(port) {}
         int serve() { return exec(); }
 
     private:

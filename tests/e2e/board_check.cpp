@@ -44,16 +44,16 @@ int main(int argc, char *argv[])
         return 3;
     }
     if (reading.problem.isEmpty())
-        std::printf("board at (%d, %d), %d x %d device pixels\n"
-                    "  lines: top %d, left %d, bottom %d\n"
-                    "  vertical lines: %s\n"
-                    "  horizontal lines: %s\n"
-                    "  cross: %d down, %d across; frame: %d %d %d %d\n",
-                    reading.board.x(), reading.board.y(), reading.board.width(), reading.key.bottom() + 1 - reading.board.y(),
-                    reading.top_line, reading.left_line, reading.bottom_line,
-                    qPrintable(_widths(reading.column_lines)), qPrintable(_widths(reading.row_lines)),
-                    reading.cross_down, reading.cross_across, reading.frame_top, reading.frame_bottom,
-                    reading.frame_left, reading.frame_right);
+        std::printf(
+            "board at (%d, %d), %d x %d device pixels\n"
+            "  lines: top %d, left %d, bottom %d\n"
+            "  vertical lines: %s\n"
+            "  horizontal lines: %s\n"
+            "  cross: %d down, %d across; frame: %d %d %d %d\n",
+            reading.board.x(), reading.board.y(), reading.board.width(), reading.key.bottom() + 1 - reading.board.y(),
+            reading.top_line, reading.left_line, reading.bottom_line, qPrintable(_widths(reading.column_lines)),
+            qPrintable(_widths(reading.row_lines)), reading.cross_down, reading.cross_across, reading.frame_top,
+            reading.frame_bottom, reading.frame_left, reading.frame_right);
     QStringList faults;
     const QString uneven = uneven_lines(reading, line);
     if (!uneven.isEmpty())

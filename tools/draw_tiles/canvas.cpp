@@ -64,8 +64,7 @@ void stamp(QImage &img, const Sprite &rows, const Legend &legend, int ox, int oy
     for (std::size_t y = 0; y < rows.size(); ++y) {
         const char *row = rows[y];
         if (std::strlen(row) != width) {
-            std::fprintf(stderr, "sprite row %zu is %zu wide, expected %zu: %s\n",
-                         y, std::strlen(row), width, row);
+            std::fprintf(stderr, "sprite row %zu is %zu wide, expected %zu: %s\n", y, std::strlen(row), width, row);
             std::abort();
         }
         for (std::size_t x = 0; x < width; ++x) {
@@ -82,10 +81,8 @@ void stamp(QImage &img, const Sprite &rows, const Legend &legend, int ox, int oy
     }
 }
 
-Mask::Mask(int width, int height)
-    : _width(width), _height(height), _bits(std::size_t(width * height), false)
-{
-}
+Mask::Mask(int width, int height) : _width(width), _height(height), _bits(std::size_t(width * height), false)
+{}
 
 bool Mask::at(int x, int y) const
 {
@@ -131,6 +128,5 @@ void outline(QImage &img, const Mask &mask, QRgb colour)
 
 QImage enlarge(const QImage &img, int factor)
 {
-    return img.scaled(img.width() * factor, img.height() * factor,
-                      Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return img.scaled(img.width() * factor, img.height() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }

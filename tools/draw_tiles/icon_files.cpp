@@ -76,9 +76,9 @@ QByteArray ico_file(const std::vector<QImage> &pictures)
         // A size of 256 does not fit the byte and is written as 0.
         out.append(char(picture.width() & 0xff));
         out.append(char(picture.height() & 0xff));
-        out.append(char(0)); // no palette
-        out.append(char(0)); // reserved
-        _append_le16(out, 1); // colour planes
+        out.append(char(0));   // no palette
+        out.append(char(0));   // reserved
+        _append_le16(out, 1);  // colour planes
         _append_le16(out, 32); // bits per pixel
         _append_le32(out, quint32(png.size()));
         _append_le32(out, offset);
@@ -94,14 +94,29 @@ QByteArray icns_file(const std::vector<QImage> &pictures)
     for (const QImage &picture : pictures) {
         const char *type = nullptr;
         switch (picture.height() == picture.width() ? picture.width() : 0) {
-        case 16: type = "icp4"; break;
-        case 32: type = "icp5"; break;
-        case 64: type = "icp6"; break;
-        case 128: type = "ic07"; break;
-        case 256: type = "ic08"; break;
-        case 512: type = "ic09"; break;
-        case 1024: type = "ic10"; break;
-        default: return QByteArray();
+        case 16:
+            type = "icp4";
+            break;
+        case 32:
+            type = "icp5";
+            break;
+        case 64:
+            type = "icp6";
+            break;
+        case 128:
+            type = "ic07";
+            break;
+        case 256:
+            type = "ic08";
+            break;
+        case 512:
+            type = "ic09";
+            break;
+        case 1024:
+            type = "ic10";
+            break;
+        default:
+            return QByteArray();
         }
         const QByteArray png = _png(picture);
         entries.append(type, 4);

@@ -57,8 +57,8 @@ void _draw_sheet(QPainter &p, int left, int top, int columns, int scale, bool bo
     const int margin = board ? 1 : 8;
     p.fillRect(left, top, w, h, QColor::fromRgb(board ? pal::GRID_LINE : pal::PALETTE_TAN));
     for (int i = 0; board && i < rows * columns; ++i)
-        p.fillRect(left + margin + (i % columns) * pitch, top + margin + (i / columns) * pitch,
-                   cell, cell, QColor::fromRgb(pal::BOARD));
+        p.fillRect(left + margin + (i % columns) * pitch, top + margin + (i / columns) * pitch, cell, cell,
+                   QColor::fromRgb(pal::BOARD));
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const int x = left + margin + int(i % columns) * pitch;
         const int y = top + margin + int(i / columns) * pitch;
@@ -71,22 +71,25 @@ void _draw_sheet(QPainter &p, int left, int top, int columns, int scale, bool bo
 void _draw_scene(QPainter &p, int left, int top, int scale)
 {
     static const char *const level[] = {
-        "......G.........",
-        "..====....H..D..",
-        "L.....######L###",
-        "L..S.......C.L..",
-        "L..S..E....C.L.G",
-        "####..CC..##^v##",
-        "...L..<>.....L..",
-        "G..L..$..*...L..",
-        "################",
+        "......G.........", "..====....H..D..", "L.....######L###", "L..S.......C.L..", "L..S..E....C.L.G",
+        "####..CC..##^v##", "...L..<>.....L..", "G..L..$..*...L..", "################",
     };
     const QHash<char, const char *> names = {
-        {'#', "Brick.png"},         {'S', "SolidBrick.png"},    {'C', "Crate.png"},
-        {'D', "Door.png"},          {'E', "Enemy.png"},         {'$', "ScaredBunny.png"},
-        {'*', "SmartBunny.png"},    {'G', "Gold.png"},          {'H', "Hero.png"},
-        {'L', "Ladder.png"},        {'=', "Bar.png"},           {'^', "MovingBrickUp.png"},
-        {'v', "MovingBrickDown.png"}, {'<', "MovingBrickLeft.png"}, {'>', "MovingBrickRight.png"},
+        {'#', "Brick.png"},
+        {'S', "SolidBrick.png"},
+        {'C', "Crate.png"},
+        {'D', "Door.png"},
+        {'E', "Enemy.png"},
+        {'$', "ScaredBunny.png"},
+        {'*', "SmartBunny.png"},
+        {'G', "Gold.png"},
+        {'H', "Hero.png"},
+        {'L', "Ladder.png"},
+        {'=', "Bar.png"},
+        {'^', "MovingBrickUp.png"},
+        {'v', "MovingBrickDown.png"},
+        {'<', "MovingBrickLeft.png"},
+        {'>', "MovingBrickRight.png"},
     };
     const int cell = TILE_SIZE * scale;
     const int rows = int(sizeof(level) / sizeof(level[0]));
@@ -112,8 +115,7 @@ QImage _draw_close_up()
     const int columns = 5;
     const int scale = 8;
     const int rows = int((all_tiles().size() + columns - 1) / columns);
-    QImage sheet(columns * (TILE_SIZE * scale + 1) + 1, rows * (TILE_SIZE * scale + 1) + 1,
-                 QImage::Format_ARGB32);
+    QImage sheet(columns * (TILE_SIZE * scale + 1) + 1, rows * (TILE_SIZE * scale + 1) + 1, QImage::Format_ARGB32);
     QPainter p(&sheet);
     _draw_sheet(p, 0, 0, columns, scale, true);
     p.end();
@@ -177,8 +179,7 @@ int main(int argc, char **argv)
             ok = _save(t.draw(), QDir(images_dir).filePath(QString::fromLatin1(t.file_name))) && ok;
         // The sizes of the desktop's hicolor icon theme that the package installs.
         for (const int size : {48, 64, 128, 256})
-            ok = _save(draw_app_icon(size),
-                      QDir(packaging_dir).filePath(QStringLiteral("razirava-%1.png").arg(size)))
+            ok = _save(draw_app_icon(size), QDir(packaging_dir).filePath(QStringLiteral("razirava-%1.png").arg(size)))
                 && ok;
         ok = write_platform_icons(packaging_dir) && ok;
     }

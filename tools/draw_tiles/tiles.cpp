@@ -168,10 +168,18 @@ QImage _draw_moving_brick(Direction dir)
             if (!up.at(x, y))
                 continue;
             switch (dir) {
-            case Direction::UP: arrow.set(x, y); break;
-            case Direction::DOWN: arrow.set(x, TILE_SIZE - 1 - y); break;
-            case Direction::LEFT: arrow.set(y, x); break;
-            case Direction::RIGHT: arrow.set(TILE_SIZE - 1 - y, x); break;
+            case Direction::UP:
+                arrow.set(x, y);
+                break;
+            case Direction::DOWN:
+                arrow.set(x, TILE_SIZE - 1 - y);
+                break;
+            case Direction::LEFT:
+                arrow.set(y, x);
+                break;
+            case Direction::RIGHT:
+                arrow.set(TILE_SIZE - 1 - y, x);
+                break;
             }
         }
     }
@@ -180,10 +188,22 @@ QImage _draw_moving_brick(Direction dir)
     return img;
 }
 
-QImage _draw_moving_brick_up() { return _draw_moving_brick(Direction::UP); }
-QImage _draw_moving_brick_down() { return _draw_moving_brick(Direction::DOWN); }
-QImage _draw_moving_brick_left() { return _draw_moving_brick(Direction::LEFT); }
-QImage _draw_moving_brick_right() { return _draw_moving_brick(Direction::RIGHT); }
+QImage _draw_moving_brick_up()
+{
+    return _draw_moving_brick(Direction::UP);
+}
+QImage _draw_moving_brick_down()
+{
+    return _draw_moving_brick(Direction::DOWN);
+}
+QImage _draw_moving_brick_left()
+{
+    return _draw_moving_brick(Direction::LEFT);
+}
+QImage _draw_moving_brick_right()
+{
+    return _draw_moving_brick(Direction::RIGHT);
+}
 
 // ---------------------------------------------------------------------------
 // Climbing
@@ -348,23 +368,12 @@ QImage _draw_gold()
 QImage _draw_bunny(const Sprite &face, QRgb foot, QRgb foot_shade)
 {
     const Sprite top = {
-        ".....KKK....KKK.....",
-        "....KWWWK..KWWWK....",
-        "....KWPGK..KWPGK....",
-        "....KWPGK..KWPGK....",
-        "....KWPGK..KWPGK....",
-        "....KWPGK..KWPGK....",
-        "...KKWPGKKKKWPGKK...",
-        "..KWWWWWWWWWWWWWGK..",
+        ".....KKK....KKK.....", "....KWWWK..KWWWK....", "....KWPGK..KWPGK....", "....KWPGK..KWPGK....",
+        "....KWPGK..KWPGK....", "....KWPGK..KWPGK....", "...KKWPGKKKKWPGKK...", "..KWWWWWWWWWWWWWGK..",
     };
     const Sprite bottom = {
-        "...KKGGWWWWWWGGKK...",
-        "...KWWKWWWWWWKWGK...",
-        "...KWWKWWWWWWKWGK...",
-        "...KGWWKWWWWKWGGK...",
-        "..KFFFFKKKKKKFFFfK..",
-        "..KFFFfK....KFFFfK..",
-        "...KKKK......KKKK...",
+        "...KKGGWWWWWWGGKK...", "...KWWKWWWWWWKWGK...", "...KWWKWWWWWWKWGK...", "...KGWWKWWWWKWGGK...",
+        "..KFFFFKKKKKKFFFfK..", "..KFFFfK....KFFFfK..", "...KKKK......KKKK...",
     };
     const Legend legend = {
         {'K', pal::INK},       {'W', pal::FUR},  {'G', pal::FUR_SHADE}, {'P', pal::PINK},
@@ -381,27 +390,29 @@ QImage _draw_bunny(const Sprite &face, QRgb foot, QRgb foot_shade)
 QImage _draw_enemy()
 {
     // Plain beady eyes: the ordinary bunny, no extra trait.
-    return _draw_bunny({
-                           ".KWWWWWWWWWWWWWWWGK.",
-                           ".KWWWEEWWWWWWEEWWGK.",
-                           ".KWWWEEWWWWWWEEWWGK.",
-                           ".KWPPEEWWNNWWEEPPGK.",
-                           "..KWWWWWWKKWWWWWGK..",
-                       },
-                       pal::FUR, pal::FUR_SHADE);
+    return _draw_bunny(
+        {
+            ".KWWWWWWWWWWWWWWWGK.",
+            ".KWWWEEWWWWWWEEWWGK.",
+            ".KWWWEEWWWWWWEEWWGK.",
+            ".KWPPEEWWNNWWEEPPGK.",
+            "..KWWWWWWKKWWWWWGK..",
+        },
+        pal::FUR, pal::FUR_SHADE);
 }
 
 QImage _draw_scared_bunny()
 {
     // Wide ring eyes, an open mouth and a drop of sweat: it is running away.
-    QImage img = _draw_bunny({
-                                 ".KWWWWWWWWWWWWWWWGK.",
-                                 ".KWWKKKWWWWWWKKKWGK.",
-                                 ".KWWKHKWWWWWWKHKWGK.",
-                                 ".KWWKKKWWNNWWKKKWGK.",
-                                 "..KWWWWWKRRKWWWWGK..",
-                             },
-                             pal::FOOT_RED, pal::FOOT_RED_DARK);
+    QImage img = _draw_bunny(
+        {
+            ".KWWWWWWWWWWWWWWWGK.",
+            ".KWWKKKWWWWWWKKKWGK.",
+            ".KWWKHKWWWWWWKHKWGK.",
+            ".KWWKKKWWNNWWKKKWGK.",
+            "..KWWWWWKRRKWWWWGK..",
+        },
+        pal::FOOT_RED, pal::FOOT_RED_DARK);
     const Sprite drop = {
         ".K.",
         "KSK",
@@ -415,14 +426,15 @@ QImage _draw_scared_bunny()
 QImage _draw_smart_bunny()
 {
     // Glasses, eyes glancing sideways: it is thinking ahead.
-    return _draw_bunny({
-                           ".KWWKKKKWWWWKKKKWGK.",
-                           ".KWWKLEKKKKKKLEKWGK.",
-                           ".KWWKLEKWWWWKLEKWGK.",
-                           ".KWPKKKKWNNWKKKKPGK.",
-                           "..KWWWWWWKKWWWWWGK..",
-                       },
-                       pal::FOOT_BLUE, pal::FOOT_BLUE_DARK);
+    return _draw_bunny(
+        {
+            ".KWWKKKKWWWWKKKKWGK.",
+            ".KWWKLEKKKKKKLEKWGK.",
+            ".KWWKLEKWWWWKLEKWGK.",
+            ".KWPKKKKWNNWKKKKPGK.",
+            "..KWWWWWWKKWWWWWGK..",
+        },
+        pal::FOOT_BLUE, pal::FOOT_BLUE_DARK);
 }
 
 const Legend &_bear_legend()
@@ -439,18 +451,9 @@ const Legend &_bear_legend()
 const Sprite &_bear_head()
 {
     static const Sprite head = {
-        "..KKK..........KKK..",
-        ".KLBBK.KKKKKK.KLBBK.",
-        ".KBTTKKLLBBBBKKTTDK.",
-        ".KBTKLBBBBBBBBBKTDK.",
-        "..KKLBBBBBBBBBBBKK..",
-        "..KLBBBBBBBBBBBBDK..",
-        ".KLBBHEBBBBBBHEBBDK.",
-        ".KLBBEEBBBBBBEEBBDK.",
-        ".KLBBBTTKKKKTTBBBDK.",
-        ".KLBBTTTTKKTTTTBBDK.",
-        ".KBBBTTTKTTKTTTBDDK.",
-        "..KDBBtTTTTTTtBBDK..",
+        "..KKK..........KKK..", ".KLBBK.KKKKKK.KLBBK.", ".KBTTKKLLBBBBKKTTDK.", ".KBTKLBBBBBBBBBKTDK.",
+        "..KKLBBBBBBBBBBBKK..", "..KLBBBBBBBBBBBBDK..", ".KLBBHEBBBBBBHEBBDK.", ".KLBBEEBBBBBBEEBBDK.",
+        ".KLBBBTTKKKKTTBBBDK.", ".KLBBTTTTKKTTTTBBDK.", ".KBBBTTTKTTKTTTBDDK.", "..KDBBtTTTTTTtBBDK..",
         "...KDDBBBBBBBBDDK...",
     };
     return head;
@@ -461,13 +464,8 @@ QImage _draw_hero()
     // A brown bear with round ears and a red scarf: warm colours and a round
     // head, where the bunnies are white with long ears.
     const Sprite body = {
-        "..KQRRRRRRRRRRRRRK..",
-        "..KrrrrrrrrrrrrrrK..",
-        "..KLBKTTTTTTTTKBDK..",
-        "..KBBBKTTTTTTKBDDK..",
-        "...KKBBBBBBBBBBKK...",
-        "...KLBBDKKKKLBBDK...",
-        "...KKKKKK..KKKKKK...",
+        "..KQRRRRRRRRRRRRRK..", "..KrrrrrrrrrrrrrrK..", "..KLBKTTTTTTTTKBDK..", "..KBBBKTTTTTTKBDDK..",
+        "...KKBBBBBBBBBBKK...", "...KLBBDKKKKLBBDK...", "...KKKKKK..KKKKKK...",
     };
     QImage img = blank_image();
     stamp(img, _bear_head(), _bear_legend(), 0, 0);

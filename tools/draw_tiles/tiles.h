@@ -6,8 +6,7 @@
 
 // One entry per picture the editor loads from images/. The file name is the
 // tile type's name, which is how the editor finds it.
-struct TileArt
-{
+struct TileArt {
     const char *file_name;
     QImage (*draw)();
 };
