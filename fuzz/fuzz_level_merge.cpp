@@ -22,30 +22,24 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using namespace ow;
 
 namespace {
 
-// Every type a level file can hold.
-constexpr std::array<CellType, 16> STORABLE{
-    CellType::BAR,
-    CellType::BRICK,
-    CellType::CRATE,
-    CellType::DOOR,
-    CellType::BUNNY,
-    CellType::SCARED_BUNNY,
-    CellType::SMART_BUNNY,
-    CellType::CANDY,
-    CellType::BEAR,
-    CellType::LADDER,
-    CellType::SOLID_BRICK,
-    CellType::MOVING_BRICK_UP,
-    CellType::MOVING_BRICK_DOWN,
-    CellType::MOVING_BRICK_LEFT,
-    CellType::MOVING_BRICK_RIGHT,
-    CellType::EMPTY,
-};
+// Every type a level file can hold: those with a character. Built on first
+// use, since the table it reads is itself a global of another file.
+const std::vector<CellType> &_storable()
+{
+    static const std::vector<CellType> types = [] {
+        std::vector<CellType> storable;
+        for (const auto &[ch, ct] : CHAR_TO_TYPE)
+            storable.push_back(ct);
+        return storable;
+    }();
+    return types;
+}
 
 // A level that keeps every rule: bear, candy and door on a floor of bricks.
 Grid _sound_level()
@@ -86,7 +80,8 @@ Grid _edited(Grid grid, FuzzedDataProvider &in)
     const int edits = in.ConsumeIntegralInRange(0, 40);
     for (int k = 0; k < edits; ++k) {
         const int cell = (start + in.ConsumeIntegralInRange(0, size - 1)) % GRID_CELLS;
-        grid[cell % GRID_WIDTH][cell / GRID_WIDTH] = STORABLE[in.ConsumeIntegralInRange<std::size_t>(0, 15)];
+        grid[cell % GRID_WIDTH][cell / GRID_WIDTH] =
+            _storable()[in.ConsumeIntegralInRange<std::size_t>(0, _storable().size() - 1)];
     }
     return grid;
 }
