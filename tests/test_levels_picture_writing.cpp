@@ -161,14 +161,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         // In the folder the picture of 07.txt is 07.png; named alone, any name.
         const QString name = QDir(folder).filePath(QStringLiteral("07.png"));
+#ifdef Q_OS_UNIX
         if (link == QStringLiteral("symbolic"))
             QVERIFY(QFile::link(level, name));
-#ifdef Q_OS_UNIX
         if (link == QStringLiteral("hard"))
             QVERIFY(::link(QFile::encodeName(level).constData(), QFile::encodeName(name).constData()) == 0);
 #else
-        if (link == QStringLiteral("hard"))
-            QSKIP("hard links are made here with the Unix call");
+        // QFile::link makes a shell shortcut there, which the file system
+        // does not follow, and hard links need the Unix call.
+        if (!link.isEmpty())
+            QSKIP("links are made here with Unix calls");
 #endif
         QStringList arguments{RENDER, level};
         if (output.startsWith(QStringLiteral("FOLDER")))
