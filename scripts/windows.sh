@@ -38,6 +38,12 @@ if [ ! -f "$archive" ]; then
 fi
 
 out=$root/build-win
+# Wine keeps its server's sockets in a folder of TMPDIR and leaves it there
+# when the server ends; a private folder that goes when this script ends
+# keeps the caller's TMPDIR as it was.
+wine_tmp=$(mktemp -d)
+trap 'rm -rf "$wine_tmp"' EXIT
+export TMPDIR=$wine_tmp
 qt=$out/qt6-mingw
 build=$out/build
 jobs=$(nproc)
