@@ -71,6 +71,20 @@ private:
     QTemporaryDir _dir;
     QString _level;
 
+    // The program copied into a folder of its own, without what stands
+    // beside it in the build; empty when it could not be copied.
+    static QString _lone_copy(const QTemporaryDir &alone)
+    {
+        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
+        return QFile::copy(TOOL, copy) ? copy : QString();
+    }
+    // That copy drawing the test's level into a.png beside it.
+    ToolRun _render_into(const QString &copy, const QTemporaryDir &alone) const
+    {
+        return run_program(
+            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -283,12 +297,11 @@ private Q_SLOTS:
 #endif
         QTemporaryDir alone;
         QVERIFY(alone.isValid());
-        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
-        QVERIFY(QFile::copy(TOOL, copy));
+        const QString copy = _lone_copy(alone);
+        QVERIFY(!copy.isEmpty());
         QVERIFY(QDir(alone.path()).mkpath(QFileInfo(alone.filePath(MODULE_PATH)).path()));
         QVERIFY(QFile::copy(QFileInfo(TOOL).dir().filePath(MODULE_PATH), alone.filePath(MODULE_PATH)));
-        const ToolRun run = run_program(
-            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
+        const ToolRun run = _render_into(copy, alone);
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("tile pictures missing from"), run.err.constData());
         QVERIFY(run.err.contains("Hero.png"));
@@ -304,10 +317,9 @@ private Q_SLOTS:
 #endif
         QTemporaryDir alone;
         QVERIFY(alone.isValid());
-        const QString copy = alone.filePath(QFileInfo(TOOL).fileName());
-        QVERIFY(QFile::copy(TOOL, copy));
-        const ToolRun run = run_program(
-            copy, {QStringLiteral("render"), _level, QStringLiteral("-o"), alone.filePath(QStringLiteral("a.png"))});
+        const QString copy = _lone_copy(alone);
+        QVERIFY(!copy.isEmpty());
+        const ToolRun run = _render_into(copy, alone);
         QCOMPARE(run.status, 2);
         const QByteArray expected = "razirava-levels: cannot draw: its module "
             + QDir::toNativeSeparators(alone.filePath(MODULE_PATH)).toUtf8() + " is missing\n";
