@@ -4,7 +4,7 @@
 // it, and the command-line renderer paints level files with it, so a picture
 // made on a build server is the picture the editor shows.
 
-#include "level_state.h"
+#include "grid.h"
 #include "tile_set.h"
 
 #include <QImage>
