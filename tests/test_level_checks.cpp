@@ -116,8 +116,11 @@ private Q_SLOTS:
         QTest::newRow("a short line shifts the cells after it")
             << _with_line(4, _repeat(' ', 27), _with_line(18, QByteArray(" P  P").leftJustified(28, ' ')).split('\n'))
             << QStringList{QStringLiteral("1:2 error bear (1, 0)"),
-                           QStringLiteral("1:5 error unreachable-candy (4, 0)"), QStringLiteral("5:28 error shape"),
-                           QStringLiteral("19:2 error bear (0, 18)"), QStringLiteral("19:5 error bear (3, 18)")};
+                           QStringLiteral("1:5 error unreachable-candy (4, 0)"),
+                           QStringLiteral("1:8 error unreachable-door (7, 0)"),
+                           QStringLiteral("5:28 error shape"),
+                           QStringLiteral("19:2 error bear (0, 18)"),
+                           QStringLiteral("19:5 error bear (3, 18)")};
         QTest::newRow("a skipped 'V' in place of a cell")
             << _with_line(1, "V" + FLOOR.toLatin1().chopped(1))
             << QStringList{QStringLiteral("2:1 warning skipped-character"), QStringLiteral("2:29 error shape")};
@@ -189,10 +192,12 @@ private Q_SLOTS:
         QTest::newRow("candies behind a solid brick")
             << _level({QStringLiteral(" P  G #G   G  D"), FLOOR})
             << QStringList{QStringLiteral("1:8 error unreachable-candy (7, 0)"),
-                           QStringLiteral("1:12 error unreachable-candy (11, 0)")};
+                           QStringLiteral("1:12 error unreachable-candy (11, 0)"),
+                           QStringLiteral("1:15 error unreachable-door (14, 0)")};
         QTest::newRow("no bear: from a solid (0, 0)")
             << _level({QStringLiteral("#   G  D"), FLOOR})
-            << QStringList{QStringLiteral("0:0 error bear"), QStringLiteral("1:5 error unreachable-candy (4, 0)")};
+            << QStringList{QStringLiteral("0:0 error bear"), QStringLiteral("1:5 error unreachable-candy (4, 0)"),
+                           QStringLiteral("1:8 error unreachable-door (7, 0)")};
         QTest::newRow("two bears: from the last one column by column")
             << _level({QStringLiteral(" P  G #  P D"), FLOOR})
             << QStringList{QStringLiteral("1:2 error bear (1, 0)"),

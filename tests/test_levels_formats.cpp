@@ -180,8 +180,9 @@ private Q_SLOTS:
         QVERIFY(!odd.contains(QLatin1Char(' ')) && !odd.contains(QLatin1Char(':')));
     }
 
-    // Microsoft's validator checks the schema and SARIF's own rules; it
-    // reports what it finds as a SARIF log of its own.
+    // Microsoft's validator checks the schema, SARIF's own rules and those
+    // of GitHub's code scanning; it reports what it finds as a SARIF log of
+    // its own.
     void sarif_validates()
     {
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("sarif-multitool"));
@@ -197,15 +198,23 @@ private Q_SLOTS:
         const QString report = work.filePath(QStringLiteral("report.sarif"));
         const QString log = work.filePath(QStringLiteral("validation.sarif"));
         QVERIFY(write_file(report, run.out));
-        const ToolRun validation =
-            run_program(validator, {QStringLiteral("validate"), QStringLiteral("-o"), log, report}, work.path());
+        // With GitHub's rules besides SARIF's own: code scanning wants each
+        // rule described in full, with help. npm's sarif-multitool hands its
+        // arguments to a shell, which would take the ';' for the end of a
+        // command, so the list is quoted for that shell.
+        const ToolRun validation = run_program(validator,
+                                               {QStringLiteral("validate"), QStringLiteral("--rule-kind"),
+                                                QStringLiteral("\"Gh;Sarif\""), QStringLiteral("-o"), log, report},
+                                               work.path());
         QVERIFY2(validation.status == 0, validation.out.constData());
         const QJsonObject checked = QJsonDocument::fromJson(read_file(log)).object();
         const QJsonArray findings = checked[QStringLiteral("runs")][0][QStringLiteral("results")].toArray();
         QVERIFY2(checked.contains(QStringLiteral("runs")), validation.out.constData());
         for (const QJsonValue &finding : findings)
             QVERIFY2(finding[QStringLiteral("level")].toString() != QStringLiteral("error"),
-                     qPrintable(finding[QStringLiteral("message")][QStringLiteral("text")].toString()));
+                     qPrintable(finding[QStringLiteral("ruleId")].toString() + QLatin1Char(' ')
+                                + QString::fromUtf8(QJsonDocument(finding[QStringLiteral("message")].toObject())
+                                                        .toJson(QJsonDocument::Compact))));
     }
 
     // Each entry with the fields GitLab requires; a fingerprint that differs

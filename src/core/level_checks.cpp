@@ -1,5 +1,7 @@
 #include "level_checks.h"
 
+#include "bear_moves.h"
+#include "level_finishing.h"
 #include "level_text.h"
 #include "level_verifier.h"
 
@@ -24,6 +26,15 @@ struct TextLayout {
     CellPositions cells;
     std::array<LineShape, GRID_HEIGHT> lines;
     int line_count = 0;
+};
+
+// What every check of the cells reads: the text's layout and the one fill
+// from the bear's start that Verify Level makes.
+struct CheckInput {
+    const Grid &grid;
+    const CellSources &sources;
+    const TextLayout &layout;
+    const CandyReach &candy;
 };
 
 QString _cell(int x, int y)
@@ -150,8 +161,10 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, Report report)
 
 // The first of the 19 lines that does not hold 28 cells, or the end of a
 // text that stops before its 19th line.
-void _check_shape(const TextLayout &layout, const CellSources &sources, std::vector<LevelFinding> &findings)
+void _check_shape(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
+    const TextLayout &layout = in.layout;
+    const CellSources &sources = in.sources;
     // All 532 cells on the first line: a level written with no line ends at
     // all. The reader loads it cell for cell as the level it spells, with
     // no line that could put a cell anywhere its author did not mean.
@@ -215,40 +228,80 @@ void _check_single(const Grid &grid, const TextLayout &layout, CellType type, Le
                                         .arg(found.size())));
 }
 
-void _check_candy(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+// "the bear cannot reach the candy at (3, 4)", in the words that fit where
+// the fill started.
+QString _out_of_reach(const Reachability &fill, const char *what, int x, int y)
 {
-    const CandyReach candy = candy_reach(grid);
-    if (!candy.any_candy) {
+    const QString thing = QStringLiteral("the %1 at %2").arg(QLatin1String(what), _cell(x, y));
+    if (fill.bears == 1)
+        return QStringLiteral("the bear cannot reach ") + thing;
+    if (fill.bears == 0)
+        return QStringLiteral("%1 cannot be reached from %2, where Verify Level starts when there is no bear")
+            .arg(thing, _cell(fill.start_x, fill.start_y));
+    return QStringLiteral(
+               "%1 cannot be reached from the bear at %2, the one of the %3 bears that Verify Level "
+               "starts from")
+        .arg(thing, _cell(fill.start_x, fill.start_y))
+        .arg(fill.bears);
+}
+
+void _check_bear(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    _check_single(in.grid, in.layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), findings);
+}
+
+void _check_door(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    _check_single(in.grid, in.layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), findings);
+}
+
+void _check_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    if (!in.candy.any_candy) {
         findings.push_back(
             _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
         return;
     }
-    const Reachability &fill = candy.fill;
-    for (const auto &[x, y] : candy.unreachable) {
-        const QString place = _cell(x, y);
-        QString message;
-        if (fill.bears == 1)
-            message = QStringLiteral("the bear cannot reach the candy at %1").arg(place);
-        else if (fill.bears == 0)
-            message = QStringLiteral(
-                          "the candy at %1 cannot be reached from %2, where Verify Level starts "
-                          "when there is no bear")
-                          .arg(place, _cell(fill.start_x, fill.start_y));
-        else
-            message = QStringLiteral(
-                          "the candy at %1 cannot be reached from the bear at %2, the one of the "
-                          "%3 bears that Verify Level starts from")
-                          .arg(place, _cell(fill.start_x, fill.start_y))
-                          .arg(fill.bears);
-        findings.push_back(_at_cell(LevelRule::UNREACHABLE_CANDY, layout, x, y, message));
+    for (const auto &[x, y] : in.candy.unreachable)
+        findings.push_back(
+            _at_cell(LevelRule::UNREACHABLE_CANDY, in.layout, x, y, _out_of_reach(in.candy.fill, "candy", x, y)));
+}
+
+// Can one run take every candy and then leave by the door?
+void _check_finishing(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    const FinishingFaults faults = finishing_faults(in.grid);
+    for (const int door : faults.unreachable_doors) {
+        const int x = cell_x(door);
+        const int y = cell_y(door);
+        findings.push_back(
+            _at_cell(LevelRule::UNREACHABLE_DOOR, in.layout, x, y, _out_of_reach(in.candy.fill, "door", x, y)));
+    }
+    for (const FinishingFaults::Trap &trap : faults.candy_traps) {
+        const int x = cell_x(trap.candy);
+        const int y = cell_y(trap.candy);
+        findings.push_back(_at_cell(LevelRule::CANDY_TRAP, in.layout, x, y,
+                                    QStringLiteral("the candy at %1 and the candy at %2 cannot both be collected in "
+                                                   "one run: neither can be reached from the other")
+                                        .arg(_cell(x, y), _cell(cell_x(trap.earlier), cell_y(trap.earlier)))));
+    }
+    if (faults.stranded_door >= 0) {
+        const int x = cell_x(faults.stranded_door);
+        const int y = cell_y(faults.stranded_door);
+        findings.push_back(
+            _at_cell(LevelRule::DOOR_AFTER_CANDY, in.layout, x, y,
+                     QStringLiteral("the door at %1 cannot be reached after the candy at %2, the last candy of "
+                                    "every run that collects them all")
+                         .arg(_cell(x, y), _cell(cell_x(faults.last_candy), cell_y(faults.last_candy)))));
     }
 }
 
 // The editor's limits, at the first object past each in the reader's order.
 // The counts come first, the same the level state keeps: almost every level
 // keeps within the limits and needs no search for a position.
-void _check_limits(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+void _check_limits(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
+    const Grid &grid = in.grid;
     struct Limit {
         bool (*counts)(CellType);
         int count;
@@ -273,7 +326,7 @@ void _check_limits(const Grid &grid, const TextLayout &layout, std::vector<Level
             if (!limit.counts(grid[x][y]) || ++seen <= limit.most)
                 continue;
             findings.push_back(
-                _at_cell(LevelRule::LIMIT, layout, x, y,
+                _at_cell(LevelRule::LIMIT, in.layout, x, y,
                          QStringLiteral("%1 at %2 goes past the editor's limit of %3 %4; the level has %5")
                              .arg(QLatin1String(limit.name), _cell(x, y))
                              .arg(limit.most)
@@ -301,8 +354,9 @@ const char *_direction(CellType ct)
 }
 
 // A platform is a run of moving bricks of one direction side by side in a row.
-void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<LevelFinding> &findings)
+void _check_platforms(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
+    const Grid &grid = in.grid;
     for (int y = 0; y < GRID_HEIGHT; ++y) {
         int x = 0;
         while (x < GRID_WIDTH) {
@@ -312,7 +366,7 @@ void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<Le
                 ++end;
             if (is_moving_brick(ct) && end - x > MAX_PLATFORM_WIDTH)
                 findings.push_back(_at_cell(
-                    LevelRule::PLATFORM_WIDTH, layout, x, y,
+                    LevelRule::PLATFORM_WIDTH, in.layout, x, y,
                     QStringLiteral("the platform moving %1 from %2 to %3 is %4 blocks wide; moving platforms can "
                                    "be no more than %5 blocks wide")
                         .arg(QLatin1String(_direction(ct)), _cell(x, y), _cell(end - 1, y))
@@ -322,6 +376,14 @@ void _check_platforms(const Grid &grid, const TextLayout &layout, std::vector<Le
         }
     }
 }
+
+// Every check of the level's lines and cells, each rule's in one. Their
+// findings are sorted by place, and at one place by rule, before they are
+// reported, so the order here does not show.
+using CellCheck = void (*)(const CheckInput &, std::vector<LevelFinding> &);
+constexpr std::array<CellCheck, 7> CELL_CHECKS{
+    _check_shape, _check_bear, _check_door, _check_candy, _check_finishing, _check_limits, _check_platforms,
+};
 
 // The marker character when the line is one of the conflict markers that
 // every conflict of git's has: seven '<' or '>' then a space or the line's
@@ -345,46 +407,6 @@ QChar _conflict_marker(QStringView line)
 }
 
 } // namespace
-
-const char *rule_name(LevelRule rule)
-{
-    switch (rule) {
-    case LevelRule::UNREADABLE:
-        return "unreadable";
-    case LevelRule::CONFLICT_MARKER:
-        return "conflict-marker";
-    case LevelRule::SHAPE:
-        return "shape";
-    case LevelRule::SKIPPED_CHARACTER:
-        return "skipped-character";
-    case LevelRule::TRAILING_TEXT:
-        return "trailing-text";
-    case LevelRule::BEAR:
-        return "bear";
-    case LevelRule::DOOR:
-        return "door";
-    case LevelRule::CANDY:
-        return "candy";
-    case LevelRule::UNREACHABLE_CANDY:
-        return "unreachable-candy";
-    case LevelRule::LIMIT:
-        return "limit";
-    case LevelRule::PLATFORM_WIDTH:
-        return "platform-width";
-    }
-    return "";
-}
-
-Severity rule_severity(LevelRule rule)
-{
-    return rule == LevelRule::SKIPPED_CHARACTER || rule == LevelRule::TRAILING_TEXT ? Severity::WARNING
-                                                                                    : Severity::ERROR;
-}
-
-const char *severity_name(Severity severity)
-{
-    return severity == Severity::ERROR ? "error" : "warning";
-}
 
 bool reported_before(const LevelFinding &a, const LevelFinding &b)
 {
@@ -435,12 +457,10 @@ void check_level_text(QStringView text, const FindingReport &report)
     // The findings about the file, its lines and its cells: a few per cell
     // at the most, whatever the text holds.
     std::vector<LevelFinding> placed;
-    _check_shape(layout, sources, placed);
-    _check_single(grid, layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), placed);
-    _check_single(grid, layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), placed);
-    _check_candy(grid, layout, placed);
-    _check_limits(grid, layout, placed);
-    _check_platforms(grid, layout, placed);
+    const CandyReach candy = candy_reach(grid);
+    const CheckInput input{grid, sources, layout, candy};
+    for (const CellCheck check : CELL_CHECKS)
+        check(input, placed);
     // Stable, so that those of one rule keep the order they were found in.
     std::stable_sort(placed.begin(), placed.end(), reported_before);
 

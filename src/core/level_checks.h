@@ -1,13 +1,15 @@
 #pragma once
 // The rules a level should keep beyond what the editor's reader accepts: the
 // shape of the text, characters the reader skips or ignores, exactly one bear
-// and one door, candy the bear can reach, the editing limits and the width of
-// moving platforms; and a conflict git left in the file. The reader takes any
+// and one door, candy the bear can reach, a level one run can finish, the
+// editing limits and the width of moving platforms; and a conflict git left
+// in the file. Each rule is described in level_rules.h. The reader takes any
 // text, so these are what tells a hand-edited or generated level that loads
 // wrongly from one that loads right.
 // Pure functions over the text, so a command-line tool (and one day the
 // editor) can report them.
 
+#include "level_rules.h"
 #include "level_text.h"
 
 #include <QString>
@@ -18,33 +20,6 @@
 #include <vector>
 
 namespace ow {
-
-enum class Severity {
-    ERROR,
-    WARNING,
-};
-
-// Listed in the order in which findings at one place are reported.
-enum class LevelRule {
-    UNREADABLE,
-    CONFLICT_MARKER,
-    SHAPE,
-    SKIPPED_CHARACTER,
-    TRAILING_TEXT,
-    BEAR,
-    DOOR,
-    CANDY,
-    UNREACHABLE_CANDY,
-    LIMIT,
-    PLATFORM_WIDTH,
-};
-
-// As reports name the rule: "unreachable-candy".
-const char *rule_name(LevelRule rule);
-// Each rule has one severity: only skipped characters and trailing text,
-// which cannot change the level that loads, are warnings.
-Severity rule_severity(LevelRule rule);
-const char *severity_name(Severity severity);
 
 // A place in a level file's text, counted from 1: lines as any text editor
 // counts them (LF, CR LF and a lone CR each end one), columns in characters

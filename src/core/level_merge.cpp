@@ -56,16 +56,15 @@ bool _excused(const LevelFinding &finding, const Grid &merged, const Grid &side,
     return std::any_of(side_findings.begin(), side_findings.end(), [&](const LevelFinding &own) {
         if (own.rule != finding.rule)
             return false;
-        switch (finding.rule) {
-        case LevelRule::BEAR:
-        case LevelRule::DOOR:
-        case LevelRule::CANDY:
+        switch (rule_descriptor(finding.rule).excuse) {
+        case MergeExcuse::ANY_FINDING:
             return true;
-        case LevelRule::LIMIT:
+        case MergeExcuse::SAME_LIMIT:
             return _limit_kind(side[own.x][own.y]) == _limit_kind(merged[finding.x][finding.y]);
-        default:
+        case MergeExcuse::SAME_CELL:
             return own.x == finding.x && own.y == finding.y;
         }
+        return false;
     });
 }
 

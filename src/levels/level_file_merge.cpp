@@ -17,22 +17,7 @@ namespace {
 // breaks them is still a level, and the merge keeps it as it is.
 bool _not_only_a_level(LevelRule rule)
 {
-    switch (rule) {
-    case LevelRule::UNREADABLE:
-    case LevelRule::CONFLICT_MARKER:
-    case LevelRule::SHAPE:
-    case LevelRule::SKIPPED_CHARACTER:
-    case LevelRule::TRAILING_TEXT:
-        return true;
-    case LevelRule::BEAR:
-    case LevelRule::DOOR:
-    case LevelRule::CANDY:
-    case LevelRule::UNREACHABLE_CANDY:
-    case LevelRule::LIMIT:
-    case LevelRule::PLATFORM_WIDTH:
-        return false;
-    }
-    return true;
+    return rule_descriptor(rule).subject == RuleSubject::TEXT;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "command_kit.h"
 #include "json_writer.h"
-#include "rule_description.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -194,11 +193,19 @@ private:
         for (const LevelRule rule : _rules) {
             _json.begin_object();
             _json.key("id").value(QLatin1String(rule_name(rule)));
+            const RuleDescriptor &row = rule_descriptor(rule);
+            _json.key("name").value(QLatin1String(row.name));
             _json.key("shortDescription").begin_object();
-            _json.key("text").value(QLatin1String(rule_description(rule)));
+            _json.key("text").value(QLatin1String(row.description));
+            _json.end_object();
+            _json.key("fullDescription").begin_object();
+            _json.key("text").value(QLatin1String(row.help));
+            _json.end_object();
+            _json.key("help").begin_object();
+            _json.key("text").value(QLatin1String(row.help));
             _json.end_object();
             _json.key("defaultConfiguration").begin_object();
-            _json.key("level").value(QLatin1String(severity_name(rule_severity(rule))));
+            _json.key("level").value(QLatin1String(severity_name(row.severity)));
             _json.end_object();
             _json.end_object();
         }
