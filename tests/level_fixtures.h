@@ -21,6 +21,17 @@ inline QString level_text(const QStringList &rows)
     return text;
 }
 
+// A level cut into solid rock: row 0 is open ground for the bear, every row
+// below is solid brick but where `rows` says otherwise (pits, shafts).
+inline QString rock_level_text(const QStringList &rows)
+{
+    QStringList full;
+    for (int y = 0; y < ow::GRID_HEIGHT; ++y)
+        full << (y < rows.size() ? rows[y] : QString())
+                    .leftJustified(ow::GRID_WIDTH, y == 0 ? QLatin1Char(' ') : QLatin1Char('#'));
+    return level_text(full);
+}
+
 // The same as the bytes of a level file.
 inline QByteArray level_file_bytes(const QStringList &rows)
 {

@@ -25,18 +25,6 @@ using namespace ow;
 
 namespace {
 
-// A level cut into solid rock: row 0 is open ground the bear walks on,
-// every row below is solid brick but where `rows` says otherwise.
-QString _rock(const QStringList &rows)
-{
-    QStringList full;
-    for (int y = 0; y < GRID_HEIGHT; ++y) {
-        const QString row = y < rows.size() ? rows[y] : QString();
-        full << row.leftJustified(GRID_WIDTH, y == 0 ? QLatin1Char(' ') : QLatin1Char('#'));
-    }
-    return level_text(full);
-}
-
 // The two pits at columns 5 and 10 below the ground, three cells deep.
 const QString PITS = QStringLiteral("##### #### ");
 
@@ -177,46 +165,46 @@ private Q_SLOTS:
 
         // The bear between the pits, the door beside it on the ground.
         const QString ground = QStringLiteral("       DP");
-        QTest::newRow("two pits") << _rock({ground, PITS, PITS, QStringLiteral("#####G####G")})
+        QTest::newRow("two pits") << rock_level_text({ground, PITS, PITS, QStringLiteral("#####G####G")})
                                   << QStringList{QStringLiteral("candy-trap (10, 3) after (5, 3)")};
         QTest::newRow("two pits, no door")
-            << _rock({QStringLiteral("        P"), PITS, PITS, QStringLiteral("#####G####G")})
+            << rock_level_text({QStringLiteral("        P"), PITS, PITS, QStringLiteral("#####G####G")})
             << QStringList{QStringLiteral("door"), QStringLiteral("candy-trap (10, 3) after (5, 3)")};
         // Named: the first earlier candy neither way from this one; the
         // candy on the ground leads to both pits.
         QTest::newRow("two pits and a candy on the ground")
-            << _rock({QStringLiteral("       DPG"), PITS, PITS, QStringLiteral("#####G####G")})
+            << rock_level_text({QStringLiteral("       DPG"), PITS, PITS, QStringLiteral("#####G####G")})
             << QStringList{QStringLiteral("candy-trap (10, 3) after (5, 3)")};
         // Bars above the holes carry the bear across to all three pits.
         QTest::newRow("three pits: each names the first")
-            << _rock({QStringLiteral("  -  - P-D"), QStringLiteral("## ## ## #"), QStringLiteral("## ## ## #"),
-                      QStringLiteral("##G##G##G#")})
+            << rock_level_text({QStringLiteral("  -  - P-D"), QStringLiteral("## ## ## #"),
+                                QStringLiteral("## ## ## #"), QStringLiteral("##G##G##G#")})
             << QStringList{QStringLiteral("candy-trap (5, 3) after (2, 3)"),
                            QStringLiteral("candy-trap (8, 3) after (2, 3)")};
         // Bars over the holes give a hold, not a way up: falling is one way.
         QTest::newRow("bars over closed pits")
-            << _rock({ground, QStringLiteral("#####-####-"), PITS, QStringLiteral("#####G####G")})
+            << rock_level_text({ground, QStringLiteral("#####-####-"), PITS, QStringLiteral("#####G####G")})
             << QStringList{QStringLiteral("candy-trap (10, 3) after (5, 3)")};
         // Into the left pit by its hole, out up the ladder beside it, then
         // into the right pit, where the door is.
         const QString ladder_pits = QStringLiteral("#### |####  ");
         QTest::newRow("a ladder out of one pit")
-            << _rock({QStringLiteral("        P"), ladder_pits, ladder_pits, QStringLiteral("####G|####GD")})
+            << rock_level_text({QStringLiteral("        P"), ladder_pits, ladder_pits, QStringLiteral("####G|####GD")})
             << QStringList{};
         QTest::newRow("the door up on the platform after a pit")
-            << _rock({ground, ladder_pits, ladder_pits, QStringLiteral("####G|####G ")})
+            << rock_level_text({ground, ladder_pits, ladder_pits, QStringLiteral("####G|####G ")})
             << QStringList{QStringLiteral("door-after-candy (7, 0) after (10, 3)")};
         // The ladder stands on the far side of the hole the bear drops
         // through: it climbs out where the ground leads only back into it.
         QTest::newRow("a ladder on the far side of a hole")
-            << _rock({ground, QStringLiteral("####| "), QStringLiteral("####| "), QStringLiteral("####|G")})
+            << rock_level_text({ground, QStringLiteral("####| "), QStringLiteral("####| "), QStringLiteral("####|G")})
             << QStringList{QStringLiteral("door-after-candy (7, 0) after (5, 3)")};
         QTest::newRow("a ladder on the near side of a hole")
-            << _rock({ground, QStringLiteral("#### |"), QStringLiteral("#### |"), QStringLiteral("####G|")})
+            << rock_level_text({ground, QStringLiteral("#### |"), QStringLiteral("#### |"), QStringLiteral("####G|")})
             << QStringList{};
         const QString one_pit = QStringLiteral("########## ");
         QTest::newRow("one pit, the door on the platform")
-            << _rock({ground, one_pit, one_pit, QStringLiteral("##########G")})
+            << rock_level_text({ground, one_pit, one_pit, QStringLiteral("##########G")})
             << QStringList{QStringLiteral("door-after-candy (7, 0) after (10, 3)")};
 
         // Ledges in open air, each a drop below the one before, then the
@@ -254,20 +242,20 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("candy")};
         // Each door is judged, and which one is the exit is no question.
         QTest::newRow("two doors, one walled off, a pit")
-            << _rock({QStringLiteral("D#     DP"), PITS, PITS, QStringLiteral("#####G#####")})
+            << rock_level_text({QStringLiteral("D#     DP"), PITS, PITS, QStringLiteral("#####G#####")})
             << QStringList{QStringLiteral("door (0, 0)"), QStringLiteral("unreachable-door (0, 0)"),
                            QStringLiteral("door (7, 0)")};
         // Which door the bear leaves by is no question the rule asks.
         QTest::newRow("two doors in reach, a pit")
-            << _rock({QStringLiteral("      DDP"), PITS, PITS, QStringLiteral("#####G#####")})
+            << rock_level_text({QStringLiteral("      DDP"), PITS, PITS, QStringLiteral("#####G#####")})
             << QStringList{QStringLiteral("door (6, 0)"), QStringLiteral("door (7, 0)")};
         QTest::newRow("no door, one pit")
-            << _rock({QStringLiteral("        P"), PITS, PITS, QStringLiteral("#####G#####")})
+            << rock_level_text({QStringLiteral("        P"), PITS, PITS, QStringLiteral("#####G#####")})
             << QStringList{QStringLiteral("door")};
         // A candy out of reach is that rule's; what one run can do is not
         // asked then.
         QTest::newRow("two pits and a candy walled off")
-            << _rock({QStringLiteral("G#     DP"), PITS, PITS, QStringLiteral("#####G####G")})
+            << rock_level_text({QStringLiteral("G#     DP"), PITS, PITS, QStringLiteral("#####G####G")})
             << QStringList{QStringLiteral("unreachable-candy (0, 0)")};
         QTest::newRow("no bear: from a solid (0, 0)")
             << level_text({QStringLiteral("#   G  D"), QString(GRID_WIDTH, QLatin1Char('*'))})
@@ -290,7 +278,7 @@ private Q_SLOTS:
 
     void messages()
     {
-        const QString level = _rock({QStringLiteral("       DP"), PITS, PITS, QStringLiteral("#####G####G")});
+        const QString level = rock_level_text({QStringLiteral("       DP"), PITS, PITS, QStringLiteral("#####G####G")});
         const std::vector<LevelFinding> traps = check_level_text(level);
         QCOMPARE(traps.size(), std::size_t(1));
         QCOMPARE(traps[0].message,
@@ -299,8 +287,8 @@ private Q_SLOTS:
         QCOMPARE(traps[0].severity(), Severity::ERROR);
 
         const QString one_pit = QStringLiteral("########## ");
-        const std::vector<LevelFinding> door =
-            check_level_text(_rock({QStringLiteral("       DP"), one_pit, one_pit, QStringLiteral("##########G")}));
+        const std::vector<LevelFinding> door = check_level_text(
+            rock_level_text({QStringLiteral("       DP"), one_pit, one_pit, QStringLiteral("##########G")}));
         QCOMPARE(door.size(), std::size_t(1));
         QCOMPARE(door[0].message,
                  QStringLiteral("the door at (7, 0) cannot be reached after the candy at (10, 3), the "
@@ -403,7 +391,8 @@ private Q_SLOTS:
     void merge_that_strands_the_door()
     {
         const QString shafts = QStringLiteral("#### |#|");
-        const Grid base = _grid(_rock({QStringLiteral("     - -  PD"), shafts, shafts, QStringLiteral("####G| |")}));
+        const Grid base =
+            _grid(rock_level_text({QStringLiteral("     - -  PD"), shafts, shafts, QStringLiteral("####G| |")}));
         Grid ours = base;
         Grid theirs = base;
         for (int y = 1; y <= 3; ++y) {

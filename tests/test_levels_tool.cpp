@@ -126,14 +126,14 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
                               << QByteArray(
                                      "Usage: razirava-levels check [--format FORMAT | --json] [--quiet] "
-                                     "FILE...\n   or: ")
+                                     "[--ignore RULE,...] FILE...\n   or: ")
                               << QByteArray();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("Usage: razirava-levels check")
                             << QByteArray();
         QTest::newRow("check's help") << QStringList{check, QStringLiteral("--help")} << 0
                                       << QByteArray(
                                              "Usage: razirava-levels check [--format FORMAT | --json] "
-                                             "[--quiet] FILE...\nReads")
+                                             "[--quiet] [--ignore RULE,...] FILE...\nReads")
                                       << QByteArray();
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QByteArray("razirava-levels " RAZIRAVA_VERSION "\n") << QByteArray();

@@ -5,7 +5,8 @@
 // differently on both, it is a conflict and keeps ours. On top of the cells,
 // the level's own rules: a result that breaks a rule neither side broke (two
 // bears, two doors, a limit passed only by the sum of both sides, platforms
-// joined too wide, a candy cut off) is a conflict as well.
+// joined too wide, a candy cut off, a level one run no longer finishes) is a
+// conflict as well.
 // Pure functions of grids: no files, no git, no Qt Gui.
 
 #include "level_checks.h"
@@ -55,9 +56,12 @@ struct LevelMerge {
 
 // The cell-wise merge with the level's rules on top. The merged level, ours
 // and theirs are each checked; a finding of the merged level is a rule
-// conflict unless a side already broke that rule in the same way:
+// conflict unless a side already broke that rule in the same way, as each
+// rule's row in level_rules.h says:
 // - the rules that count something (bear, door, candy) count once per file,
-//   so any finding of that rule on either side excuses the merged level's;
+//   and those that judge whether the level can be finished (unreachable-door,
+//   candy-trap, door-after-candy) judge it as a whole, so any finding of
+//   that rule on either side excuses the merged level's;
 // - a limit is excused by a side that passes the same limit (bunnies,
 //   crates or moving bricks);
 // - the rules about one cell (unreachable-candy, platform-width, whose

@@ -5,6 +5,7 @@
 #include "level_checks.h"
 #include "output_stream.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -25,13 +26,19 @@ const char *const CHECK_HELP =
     "                   sarif (SARIF 2.1.0, for code scanning) or gitlab (GitLab's\n"
     "                   Code Quality report)\n"
     "  --json           the same as --format json\n"
+    "  --ignore RULE[,RULE...]\n"
+    "                   leave the findings of these rules out of the report, the\n"
+    "                   summary and the exit status, for a level that relies on\n"
+    "                   what the rules do not model (a lift of moving bricks);\n"
+    "                   may be given more than once\n"
     "  -q, --quiet      print no summary line on standard error\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 when no finding is an error (warnings allowed), 1 when one\n"
     "is, 2 for a usage error, a file that cannot be read or a report that cannot\n"
     "be written.\n"
-    "The rules are described in razirava-levels(1).\n";
+    "The rules are described in razirava-levels(1). A file that cannot be read\n"
+    "makes the exit status 2 even when its finding is ignored.\n";
 
 struct Tally {
     int files = 0;
@@ -54,7 +61,8 @@ int run_check(const CommandCall &call)
                                            QStringLiteral("lines"));
     const QCommandLineOption json_option(QStringLiteral("json"));
     const QCommandLineOption quiet_option(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    options.add({format_option, json_option, quiet_option});
+    const QCommandLineOption ignore_option(QStringLiteral("ignore"), QString(), QStringLiteral("RULE"));
+    options.add({format_option, json_option, quiet_option, ignore_option});
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();
@@ -72,6 +80,19 @@ int run_check(const CommandCall &call)
     }
     if (options.is_set(json_option) && options.is_set(format_option) && format != ReportFormat::JSON)
         return options.usage_error(QStringLiteral("--json and --format %1 ask for two formats").arg(format_name));
+    std::array<bool, LEVEL_RULE_COUNT> ignored{};
+    for (const QString &list : options.values(ignore_option))
+        for (const QString &name : list.split(QLatin1Char(','))) {
+            const std::optional<LevelRule> rule = rule_named(name);
+            if (!rule) {
+                QStringList known;
+                for (const RuleDescriptor &row : level_rules())
+                    known << QLatin1String(row.name);
+                return options.usage_error(
+                    QStringLiteral("unknown rule '%1' (one of %2)").arg(name, known.join(QStringLiteral(", "))));
+            }
+            ignored[std::size_t(*rule)] = true;
+        }
 
     Tally tally;
     const std::unique_ptr<ReportWriter> report =
@@ -81,6 +102,8 @@ int run_check(const CommandCall &call)
         const LevelArgument level = read_level_argument(file);
         report->begin_file(level);
         const auto add = [&](const LevelFinding &finding) {
+            if (ignored[std::size_t(finding.rule)])
+                return;
             ++(finding.severity() == Severity::ERROR ? tally.errors : tally.warnings);
             report->add(level, finding);
         };

@@ -15,7 +15,7 @@ namespace ow::levels {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> table{
-        {"check", "razirava-levels check [--format FORMAT | --json] [--quiet] FILE...",
+        {"check", "razirava-levels check [--format FORMAT | --json] [--quiet] [--ignore RULE,...] FILE...",
          "report what is wrong with each level, one finding per line", run_check, false},
         {"render", "razirava-levels render [--cell-size N] [--board] [--diff OLD] FILE... -o OUT",
          "write a PNG picture of each level", run_render_module, true},
