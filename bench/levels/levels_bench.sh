@@ -10,7 +10,9 @@
 # BUILD_DIR defaults to build-release, FILES to 10000, ROUNDS to 7, RENDERED
 # to 1000 (rendered in 3 rounds); the figures are the medians over the
 # rounds, each program run once before them so that both read the files
-# from the page cache.
+# from the page cache. With BASELINE set to another razirava-levels (an
+# older build, say), its check is timed in the same rounds, for a comparison
+# on one machine at one load.
 set -euo pipefail
 build=${1:-build-release}
 count=${2:-10000}
@@ -38,8 +40,17 @@ median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 time_ns cat "${files[@]}" >/dev/null
 time_ns "$tool" check --quiet "${files[@]}" >/dev/null
-cat_ns=$(for _ in $(seq "$rounds"); do time_ns cat "${files[@]}"; done | median)
-check_ns=$(for _ in $(seq "$rounds"); do time_ns "$tool" check --quiet "${files[@]}"; done | median)
+baseline=${BASELINE:-}
+[ -z "$baseline" ] || time_ns "$baseline" check --quiet "${files[@]}" >/dev/null
+# Interleaved, so that a change of the machine's load falls on each alike.
+: >"$work/cat" >"$work/check" >"$work/baseline"
+for _ in $(seq "$rounds"); do
+    time_ns cat "${files[@]}" >>"$work/cat"
+    time_ns "$tool" check --quiet "${files[@]}" >>"$work/check"
+    [ -z "$baseline" ] || time_ns "$baseline" check --quiet "${files[@]}" >>"$work/baseline"
+done
+cat_ns=$(median <"$work/cat")
+check_ns=$(median <"$work/check")
 render_files=("${files[@]:0:$rendered}")
 mkdir "$work/png"
 time_ns cat "${render_files[@]}" >/dev/null
@@ -55,6 +66,12 @@ awk -v n="${#files[@]}" -v c="$cat_ns" -v k="$check_ns" -v f="$findings" 'BEGIN 
     printf "check:  %8.1f ms  %9.0f files/s\n", k / 1e6, n / (k / 1e9)
     printf "ratio:  check takes %.2f times as long as cat (goal: at most 5)\n", k / c
 }'
+if [ -n "$baseline" ]; then
+    baseline_findings=$("$baseline" check "${files[@]}" 2>&1 >/dev/null | tail -n 1 || true)
+    awk -v n="${#files[@]}" -v c="$cat_ns" -v b="$(median <"$work/baseline")" -v f="$baseline_findings" 'BEGIN {
+        printf "baseline check: %8.1f ms  %9.0f files/s, %.2f times as long as cat (%s)\n", b / 1e6, n / (b / 1e9), b / c, f
+    }'
+fi
 awk -v n="${#render_files[@]}" -v p="$pngs" -v b="$png_bytes" -v c="$cat_render_ns" -v r="$render_ns" 'BEGIN {
     printf "render: %d files at cell size 20, %d PNGs of %.0f KiB each on average\n", n, p, b / p / 1024
     printf "cat:    %8.1f ms  %9.0f files/s\n", c / 1e6, n / (c / 1e9)

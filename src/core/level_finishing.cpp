@@ -10,50 +10,29 @@ namespace ow {
 
 namespace {
 
-using Cells = std::array<bool, CELL_COUNT>;
-
-// Every cell the bear can get to from `from`, itself included unless it is
-// a solid brick, where the bear can never stand.
-Cells _reached_from(const Grid &grid, int from)
-{
-    Cells reached{};
-    if (grid[cell_x(from)][cell_y(from)] == CellType::SOLID_BRICK)
-        return reached;
-    std::vector<int> stack;
-    stack.reserve(CELL_COUNT);
-    reached[from] = true;
-    stack.push_back(from);
-    while (!stack.empty()) {
-        const int cell = stack.back();
-        stack.pop_back();
-        for (const int next : bear_moves(grid, cell))
-            if (!reached[next]) {
-                reached[next] = true;
-                stack.push_back(next);
-            }
-    }
-    return reached;
-}
-
 // The strongly connected components of the cells reached from the start,
 // numbered as Tarjan's algorithm completes them: a component reached from
 // another always has the smaller number, so counting down is an order in
-// which every component comes after all that lead to it.
+// which every component comes after all that lead to it. Each reached cell's
+// moves are worked out once, here, for every later pass.
 struct Components {
     std::array<int, CELL_COUNT> of{}; // -1 for a cell not reached
+    std::array<BearMoves, CELL_COUNT> moves{};
     // The reached cells grouped by component, component 0's first.
     std::vector<int> cells;
     std::vector<int> first; // component c's cells start at cells[first[c]]; one extra entry at the end
+
     int count() const { return int(first.size()) - 1; }
+    bool reached(int cell) const { return of[cell] >= 0; }
 };
 
-Components _components(const Grid &grid, int start)
+void _find_components(const Grid &grid, int start, Components &result)
 {
-    Components result;
     result.of.fill(-1);
+    result.cells.reserve(CELL_COUNT);
     result.first.push_back(0);
     if (grid[cell_x(start)][cell_y(start)] == CellType::SOLID_BRICK)
-        return result;
+        return;
     // Iterative, so that a long corridor cannot run the call stack out.
     std::array<int, CELL_COUNT> index;
     std::array<int, CELL_COUNT> low{};
@@ -61,23 +40,26 @@ Components _components(const Grid &grid, int start)
     index.fill(-1);
     struct Frame {
         int cell;
-        BearMoves moves;
         int next;
     };
     std::vector<Frame> calls;
     std::vector<int> stack;
+    calls.reserve(CELL_COUNT);
+    stack.reserve(CELL_COUNT);
     int counter = 0;
     const auto enter = [&](int cell) {
         index[cell] = low[cell] = counter++;
+        result.moves[cell] = bear_moves(grid, cell);
         stack.push_back(cell);
         on_stack[cell] = true;
-        calls.push_back({cell, bear_moves(grid, cell), 0});
+        calls.push_back({cell, 0});
     };
     enter(start);
     while (!calls.empty()) {
         Frame &frame = calls.back();
-        if (frame.next < frame.moves.count) {
-            const int next = frame.moves.cells[frame.next++];
+        const BearMoves &moves = result.moves[frame.cell];
+        if (frame.next < moves.count) {
+            const int next = moves.cells[frame.next++];
             if (index[next] < 0)
                 enter(next);
             else if (on_stack[next])
@@ -101,7 +83,26 @@ Components _components(const Grid &grid, int start)
         } while (member != cell);
         result.first.push_back(int(result.cells.size()));
     }
-    return result;
+}
+
+// Whether the bear gets from `from` to `to`, both reached from the start.
+bool _leads(const Components &components, int from, int to)
+{
+    std::array<bool, CELL_COUNT> seen{};
+    std::vector<int> stack{from};
+    seen[from] = true;
+    while (!stack.empty()) {
+        const int cell = stack.back();
+        stack.pop_back();
+        if (cell == to)
+            return true;
+        for (const int next : components.moves[cell])
+            if (!seen[next]) {
+                seen[next] = true;
+                stack.push_back(next);
+            }
+    }
+    return false;
 }
 
 // Sets of candies, one bit per candy in reading order, one set per component.
@@ -152,8 +153,6 @@ FinishingFaults finishing_faults(const Grid &grid)
 {
     FinishingFaults faults;
     faults.start = fill_start(grid);
-    const Cells reached = _reached_from(grid, faults.start);
-
     std::vector<int> candies;
     std::vector<int> doors;
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
@@ -163,57 +162,62 @@ FinishingFaults finishing_faults(const Grid &grid)
         else if (ct == CellType::DOOR)
             doors.push_back(cell);
     }
+    if (candies.empty() && doors.empty())
+        return faults;
+
+    Components graph;
+    _find_components(grid, faults.start, graph);
     for (const int door : doors)
-        if (!reached[door])
+        if (!graph.reached(door))
             faults.unreachable_doors.push_back(door);
     // A candy out of reach is its own rule's finding; what one run can or
     // cannot do is only a question once every candy can be reached.
-    if (candies.empty() || std::any_of(candies.begin(), candies.end(), [&](int c) { return !reached[c]; }))
+    if (candies.empty() || std::any_of(candies.begin(), candies.end(), [&](int c) { return !graph.reached(c); }))
         return faults;
 
-    // For each component, the candies it leads to (its own among them) and
-    // those that lead to it: two candies can be taken in one run exactly
-    // when one leads to the other. Each is a pass over the components in
-    // order, with every move between two components seen once per pass.
-    const Components components = _components(grid, faults.start);
-    const int count = components.count();
     const int candy_count = int(candies.size());
-    CandySets leads_to(count, candy_count);
-    CandySets led_from(count, candy_count);
-    for (int k = 0; k < candy_count; ++k) {
-        leads_to.add(components.of[candies[k]], k);
-        led_from.add(components.of[candies[k]], k);
+    if (candy_count > 1) {
+        // For each component, the candies it leads to (its own among them)
+        // and those that lead to it: two candies can be taken in one run
+        // exactly when one leads to the other. Each is a pass over the
+        // components in order, every move between two components seen once.
+        const int count = graph.count();
+        CandySets leads_to(count, candy_count);
+        CandySets led_from(count, candy_count);
+        for (int k = 0; k < candy_count; ++k) {
+            leads_to.add(graph.of[candies[k]], k);
+            led_from.add(graph.of[candies[k]], k);
+        }
+        const auto moves_out = [&](int component, auto &&visit) {
+            for (int i = graph.first[component]; i < graph.first[component + 1]; ++i)
+                for (const int next : graph.moves[graph.cells[i]])
+                    if (graph.of[next] != component)
+                        visit(graph.of[next]);
+        };
+        // Components a move leads to have smaller numbers: done before.
+        for (int c = 0; c < count; ++c)
+            moves_out(c, [&](int to) { leads_to.unite(c, to); });
+        // Those that lead here have larger numbers: counting down, each is
+        // done before it hands its set on.
+        for (int c = count - 1; c >= 0; --c)
+            moves_out(c, [&](int to) { led_from.unite(to, c); });
+        for (int k = 1; k < candy_count; ++k) {
+            const int component = graph.of[candies[k]];
+            const int earlier = _first_outside(leads_to.words(component), led_from.words(component), k);
+            if (earlier >= 0)
+                faults.candy_traps.push_back({candies[k], candies[earlier]});
+        }
     }
-    const auto moves_out = [&](int component, auto &&visit) {
-        for (int i = components.first[component]; i < components.first[component + 1]; ++i)
-            for (const int next : bear_moves(grid, components.cells[i]))
-                if (components.of[next] != component)
-                    visit(components.of[next]);
-    };
-    // Components a move leads to have smaller numbers: done before.
-    for (int c = 0; c < count; ++c)
-        moves_out(c, [&](int to) { leads_to.unite(c, to); });
-    // Those that lead here have larger numbers: counting down, each is done
-    // before it hands its set on.
-    for (int c = count - 1; c >= 0; --c)
-        moves_out(c, [&](int to) { led_from.unite(to, c); });
-
-    for (int k = 1; k < candy_count; ++k) {
-        const int component = components.of[candies[k]];
-        const int earlier = _first_outside(leads_to.words(component), led_from.words(component), k);
-        if (earlier >= 0)
-            faults.candy_traps.push_back({candies[k], candies[earlier]});
-    }
-    if (!faults.candy_traps.empty() || doors.size() != 1 || !reached[doors.front()])
+    if (!faults.candy_traps.empty() || doors.size() != 1 || !graph.reached(doors.front()))
         return faults;
 
     // With no trap the candies' components lie on one chain, and the last
     // of them, the one every other leads to, has the smallest number.
     int last = candies.front();
     for (const int candy : candies)
-        if (components.of[candy] < components.of[last])
+        if (graph.of[candy] < graph.of[last])
             last = candy;
-    if (!_reached_from(grid, last)[doors.front()]) {
+    if (!_leads(graph, last, doors.front())) {
         faults.stranded_door = doors.front();
         faults.last_candy = last;
     }

@@ -73,6 +73,7 @@ struct RuleDescriptor {
     const char *help;
 };
 
+// From the last rule: a row added to the table beyond it does not compile.
 constexpr std::size_t LEVEL_RULE_COUNT = std::size_t(LevelRule::PLATFORM_WIDTH) + 1;
 
 // Every rule, in LevelRule's order.
