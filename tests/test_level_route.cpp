@@ -175,12 +175,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPoint>>("candies"); // in the order collected
         QTest::addColumn<int>("moves");
 
-        // The platform on row 9, a pit under it at x = 3 and one at x = 24:
-        // what goes down a pit comes up only by a ladder.
+        // The bear on a platform on row 9 between a pit at x = 3 and one at
+        // x = 24: what goes down a pit comes up only by a ladder.
         const QStringList nine_rows{{}, {}, {}, {}, {}, {}, {}, {}, {}};
         const QString door_below = QStringLiteral("                    D");
         QTest::newRow("two pits, no ladder") << nine_rows
-                + QStringList{QStringLiteral(" P"),
+                + QStringList{QStringLiteral("            P"),
                               QStringLiteral("### #################### ###"),
                               QStringLiteral("  #G#                  #G#"),
                               {},
@@ -192,7 +192,7 @@ private Q_SLOTS:
                               door_below} << false
                                              << QList<QPoint>{} << -1;
         QTest::newRow("a ladder out of one pit") << nine_rows
-                + QStringList{QStringLiteral(" P"),
+                + QStringList{QStringLiteral("            P"),
                               QStringLiteral("### |################### ###"),
                               QStringLiteral("  #G|#                 #G#"),
                               QStringLiteral("   ##"),
