@@ -46,7 +46,7 @@ const char *const RENDER_HELP =
     "                 a green line through the cells from the bear to the door\n"
     "                 and each candy's number in the order collected; for a level\n"
     "                 that cannot be finished, the cells check's errors name\n"
-    "                 framed in magenta. All else exactly as without it\n"
+    "                 framed in magenta; all else exactly as without it\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
