@@ -4,12 +4,15 @@
 
 #include "board_marks.h"
 #include "board_picture.h"
+#include "board_geometry.h"
 #include "board_painter.h"
 #include "file_helpers.h"
 #include "level_fixtures.h"
 #include "level_route.h"
 #include "levels_tool.h"
+#include "tile_set.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +22,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace ow;
 
@@ -309,6 +314,50 @@ private Q_SLOTS:
         QVERIFY(!plain.isNull());
         const QString problem = marks_problem(routed, plain, {QPoint(24, 11)}, 20, 1, mark_band(20));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // On a screen of any density the route keeps to its cells' device pixels.
+    void route_keeps_to_its_cells_at_screen_scales_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("c");
+        QTest::newRow("125 %") << 1.25 << 20;
+        QTest::newRow("150 %, 40") << 1.5 << 40;
+        QTest::newRow("200 %") << 2.0 << 20;
+    }
+    void route_keeps_to_its_cells_at_screen_scales()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, c);
+        TileSet tiles;
+        tiles.load(QFileInfo(LEVELS_TOOL_PATH).dir().filePath(QStringLiteral("images")));
+        const Grid grid = decode_grid(QStringView(level_text(FAR_FIRST)));
+        const BoardScene plain_scene{grid, c, true, PLACEABLE_TYPES.front()};
+        BoardScene scene = plain_scene;
+        const LevelRoute route = level_route(grid);
+        QList<QRect> squares;
+        for (const int cell : route.cells) {
+            scene.route.push_back(_point(cell));
+            squares << QRect(
+                QPoint(device_edge(cell_x(cell) * c, ratio), device_edge(cell_y(cell) * c, ratio)),
+                QPoint(device_edge((cell_x(cell) + 1) * c, ratio) - 1, device_edge((cell_y(cell) + 1) * c, ratio) - 1));
+        }
+        for (const int step : route.candy_steps)
+            scene.route_candies.push_back(_point(route.cells[std::size_t(step)]));
+        const QImage plain = paint_at(plain_scene, ratio, tiles);
+        const QImage routed = paint_at(scene, ratio, tiles);
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                if (routed.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                ++changed;
+                const bool inside = std::any_of(squares.begin(), squares.end(),
+                                                [&](const QRect &square) { return square.contains(x, y); });
+                if (!inside)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) off the route differs").arg(x).arg(y)));
+            }
+        QVERIFY(changed > 0);
     }
 
     // Green, as the route is drawn, is in no tile picture.
