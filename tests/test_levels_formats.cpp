@@ -210,8 +210,10 @@ private Q_SLOTS:
         const QJsonObject checked = QJsonDocument::fromJson(read_file(log)).object();
         const QJsonArray findings = checked[QStringLiteral("runs")][0][QStringLiteral("results")].toArray();
         QVERIFY2(checked.contains(QStringLiteral("runs")), validation.out.constData());
+        // Nothing but the advice to name a web page about the tool, which
+        // this one does not have (SARIF2005).
         for (const QJsonValue &finding : findings)
-            QVERIFY2(finding[QStringLiteral("level")].toString() != QStringLiteral("error"),
+            QVERIFY2(finding[QStringLiteral("ruleId")].toString() == QStringLiteral("SARIF2005"),
                      qPrintable(finding[QStringLiteral("ruleId")].toString() + QLatin1Char(' ')
                                 + QString::fromUtf8(QJsonDocument(finding[QStringLiteral("message")].toObject())
                                                         .toJson(QJsonDocument::Compact))));

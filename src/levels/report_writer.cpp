@@ -194,7 +194,6 @@ private:
             _json.begin_object();
             _json.key("id").value(QLatin1String(rule_name(rule)));
             const RuleDescriptor &row = rule_descriptor(rule);
-            _json.key("name").value(QLatin1String(row.name));
             _json.key("shortDescription").begin_object();
             _json.key("text").value(QLatin1String(row.description));
             _json.end_object();
