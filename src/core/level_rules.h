@@ -66,6 +66,7 @@ struct RuleDescriptor {
     Severity severity;
     RuleSubject subject;
     MergeExcuse excuse;
+    // The words are UTF-8.
     // One sentence, what the rule asks of a level.
     const char *description;
     // A few sentences more for a reader who meets a finding: why it

@@ -195,13 +195,13 @@ private:
             _json.key("id").value(QLatin1String(rule_name(rule)));
             const RuleDescriptor &row = rule_descriptor(rule);
             _json.key("shortDescription").begin_object();
-            _json.key("text").value(QLatin1String(row.description));
+            _json.key("text").value(QString::fromUtf8(row.description));
             _json.end_object();
             _json.key("fullDescription").begin_object();
-            _json.key("text").value(QLatin1String(row.help));
+            _json.key("text").value(QString::fromUtf8(row.help));
             _json.end_object();
             _json.key("help").begin_object();
-            _json.key("text").value(QLatin1String(row.help));
+            _json.key("text").value(QString::fromUtf8(row.help));
             _json.end_object();
             _json.key("defaultConfiguration").begin_object();
             _json.key("level").value(QLatin1String(severity_name(row.severity)));
