@@ -317,6 +317,9 @@ private Q_SLOTS:
             const std::vector<bool> from_start = _reach(grid, fill_start(grid));
             const Reachability verifier = reachable_cells(grid);
             QCOMPARE(faults.start, fill_start(grid));
+            // The same cells Verify Level's fill reaches.
+            for (int cell = 0; cell < CELL_COUNT; ++cell)
+                QCOMPARE(bool(verifier.reach[cell_x(cell)][cell_y(cell)]), bool(from_start[cell]));
 
             std::vector<int> doors;
             for (int cell = 0; cell < CELL_COUNT; ++cell)
@@ -324,7 +327,6 @@ private Q_SLOTS:
                     doors.push_back(cell);
             std::vector<int> lost;
             for (const int door : doors) {
-                QCOMPARE(bool(verifier.reach[cell_x(door)][cell_y(door)]), bool(from_start[door]));
                 if (!from_start[door])
                     lost.push_back(door);
             }
