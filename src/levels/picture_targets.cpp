@@ -135,6 +135,16 @@ QList<QByteArray> targets_onto_levels(const QStringList &files, const QList<Pict
     return clashes;
 }
 
+bool is_folder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    return ::stat(native_file_name(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+#else
+    return QFileInfo(path).isDir();
+#endif
+}
+
 bool make_folder(const QString &path, QString *error)
 {
 #ifdef Q_OS_UNIX
