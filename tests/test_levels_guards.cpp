@@ -131,7 +131,8 @@ private Q_SLOTS:
     // A picture drawn again over one that is there keeps that picture's
     // permissions (a picture kept private stays private), whether it is
     // named, reached through a link, or in a folder; it is a new file all
-    // the same, complete before it takes the old one's place.
+    // the same, complete before it takes the old one's place. A new picture
+    // gets what the umask leaves of 0666, as any new file does.
     void redrawn_picture_keeps_its_permissions_data()
     {
         QTest::addColumn<int>("mode");
@@ -144,6 +145,9 @@ private Q_SLOTS:
         QTest::newRow("0640 in a folder") << 0640 << QStringLiteral("pictures/") << false;
         QTest::newRow("0600 in a folder") << 0600 << QStringLiteral("pictures") << false;
         QTest::newRow("0640 through a link") << 0640 << QStringLiteral("link.png") << true;
+        // No picture there yet: what any new file gets.
+        QTest::newRow("new by name") << -1 << QStringLiteral("pictures/07.png") << false;
+        QTest::newRow("new in a folder") << -1 << QStringLiteral("pictures/") << false;
     }
 
     void redrawn_picture_keeps_its_permissions()
@@ -158,8 +162,13 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
         const QString picture = dir.filePath(QStringLiteral("pictures/07.png"));
         const QByteArray name = QFile::encodeName(picture);
-        QVERIFY(write_file(picture, "an old picture"));
-        QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const mode_t expected = mode < 0 ? 0666 & ~mask : mode_t(mode);
+        if (mode >= 0) {
+            QVERIFY(write_file(picture, "an old picture"));
+            QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+        }
         if (linked)
             QVERIFY(::symlink("pictures/07.png", QFile::encodeName(dir.filePath(output)).constData()) == 0);
         const ino_t before = _status(name).st_ino;
@@ -169,7 +178,7 @@ private Q_SLOTS:
         QVERIFY2(run.status == 0, run.err.constData());
         QVERIFY(read_file(picture).startsWith(PNG_SIGNATURE));
         const struct stat after = _status(name);
-        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_mode & 07777, expected);
         QVERIFY2(after.st_ino != before, "written in place, not replaced");
         if (linked)
             QVERIFY(QFileInfo(dir.filePath(output)).isSymLink());
