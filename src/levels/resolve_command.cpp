@@ -25,23 +25,33 @@ namespace ow::levels {
 namespace {
 
 const char *const RESOLVE_HELP =
-    "Finishes the merge of level files that git merged line by line, leaving\n"
-    "conflict markers, because the level merge driver did not run. For each\n"
-    "conflicted file it reads the three versions (base, ours, theirs) from git's\n"
-    "index, merges them cell by cell as 'razirava-levels merge' does and writes\n"
-    "the result over the file. A clean result is staged (git add); one with\n"
-    "conflicts is written with ours kept at each conflict, its conflicts listed\n"
-    "as merge lists them, and left unstaged.\n"
+    "Finishes the merge of level files that git holds as unmerged (from a merge,\n"
+    "rebase, cherry-pick, ...), and lists the cells still in conflict. For each\n"
+    "such file it reads the versions in git's index (base, ours, theirs) and\n"
+    "merges them cell by cell as 'razirava-levels merge' does; both sides having\n"
+    "added the file, it merges them against an empty level.\n"
     "\n"
-    "PATH is a file or folder (any git pathspec) among the conflicted ones; with\n"
-    "none, every conflicted file whose three versions are level files.\n"
+    "Only a file in which git left its conflict markers (git merged it line by\n"
+    "line, because the level merge driver did not run) is rewritten: a clean\n"
+    "result is staged (git add); one with conflicts is written with ours kept at\n"
+    "each conflict, its conflicts listed as merge lists them, and left unstaged.\n"
+    "A file without markers (the merge driver's result, or your fix since) is\n"
+    "never written over: its conflicts are listed again, and the file and the\n"
+    "index are left as they are. To finish a conflict found after the fact: run\n"
+    "'razirava-levels check FILE' or 'resolve' to see its cells, fix them in the\n"
+    "editor, then 'git add FILE'.\n"
+    "\n"
+    "PATH is a file or folder (together, one git pathspec: ':!PATH' excludes)\n"
+    "among the conflicted ones; with none, every conflicted file whose versions\n"
+    "are level files. Paths are those of git's work tree, wherever it is.\n"
     "\n"
     "Options:\n"
     "  -h, --help   show this help\n"
     "\n"
     "Exit status: 0 when every file was merged cleanly and staged, 1 when one\n"
     "still has conflicts or was left as git left it, 2 for a usage error, a PATH\n"
-    "without a conflict, trouble with git, or a file that cannot be written.\n";
+    "without a conflict, trouble with git, a file that is not a regular file in\n"
+    "the work tree or cannot be written, or a report that cannot be written.\n";
 
 // One file of the work tree as resolve deals with it: its path from git's
 // top level (for git), the name it opens and the name the report gives it

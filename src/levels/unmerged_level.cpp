@@ -1,7 +1,14 @@
 #include "unmerged_level.h"
 
+#include "command_line.h"
 #include "git.h"
 #include "level_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMultiHash>
+
+#include <algorithm>
 
 namespace ow::levels {
 
@@ -9,7 +16,51 @@ namespace {
 
 const char *const REGULAR_FILE_MODES[] = {"100644", "100755"};
 
+// Whether the current folder can be in a git work tree at all, asked of the
+// file system alone.
+bool _maybe_in_git()
+{
+    if (qEnvironmentVariableIsSet("GIT_DIR"))
+        return true;
+    for (QDir folder = QDir::current();;) {
+        if (QFileInfo::exists(folder.filePath(QStringLiteral(".git"))))
+            return true;
+        if (!folder.cdUp())
+            return false;
+    }
+}
+
+// A named file as git prints its path with no --full-name: relative to the
+// current folder, cleaned ("a/../b" is "b").
+QString _as_git_prints(const QString &argument)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(argument) ? QDir::current().relativeFilePath(argument) : argument);
+}
+
 } // namespace
+
+std::vector<std::pair<int, UnmergedFile>> unmerged_arguments(const QStringList &arguments)
+{
+    std::vector<std::pair<int, UnmergedFile>> found;
+    if (arguments.isEmpty() || !_maybe_in_git())
+        return found;
+    // Every unmerged path of the work tree (few, even in a large merge)
+    // rather than the names, which could be more than a command line holds.
+    const GitRun git = run_git({QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
+                                QStringLiteral("--"), QStringLiteral(":/")});
+    if (!git.ok() || git.out.isEmpty())
+        return found;
+    QMultiHash<QString, int> named;
+    for (int i = 0; i < arguments.size(); ++i)
+        named.insert(_as_git_prints(arguments[i]), i);
+    for (UnmergedFile &file : parse_unmerged(git.out)) {
+        const QList<int> places = named.values(QDir::cleanPath(file_name_argument(file.path)));
+        for (const int place : places)
+            found.emplace_back(place, file);
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return found;
+}
 
 std::vector<UnmergedFile> parse_unmerged(const QByteArray &output)
 {

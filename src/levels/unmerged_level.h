@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ow::levels {
@@ -77,5 +78,12 @@ struct StagedMerge {
 // Merges the versions of `file` in the index as `merge` does, with the line
 // ends of `work_tree_bytes` (those of ours when that is empty).
 StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByteArray &work_tree_bytes);
+
+// Which of the files named on the command line git holds as unmerged, by
+// their place among `arguments`. One git call for them all, and none where
+// no work tree can be there (no .git in the current folder or above it and
+// no GIT_DIR), so that checking files outside git costs nothing; a git that
+// cannot run, or a file it does not list, leaves a file out.
+std::vector<std::pair<int, UnmergedFile>> unmerged_arguments(const QStringList &arguments);
 
 } // namespace ow::levels
