@@ -335,6 +335,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::newRow("executable") << 0755;
         QTest::newRow("owner only") << 0600;
+        // Only root can rewrite it; a new file would be 0644.
+        if (::geteuid() == 0)
+            QTest::newRow("read-only") << 0444;
     }
 
     void keeps_the_files_mode()
