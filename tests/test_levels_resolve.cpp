@@ -266,20 +266,26 @@ private Q_SLOTS:
     // The PATHs are one pathspec: an exclusion among them excludes.
     void paths_are_one_pathspec()
     {
-        const QString hand = QStringLiteral("levels/hand.txt");
-        QCOMPARE(_merge({{QStringLiteral("levels/a.txt"), BASE}, {hand, BASE}},
-                        {{QStringLiteral("levels/a.txt"), OURS}, {hand, OURS}},
-                        {{QStringLiteral("levels/a.txt"), THEIRS}, {hand, THEIRS}}),
-                 1);
-        const QByteArray markers = read_file(_path(hand));
+        const QStringList names{QStringLiteral("levels/a.txt"), QStringLiteral("levels/hand.txt"),
+                                QStringLiteral("other.txt")};
+        Files base, ours, theirs;
+        for (const QString &name : names) {
+            base.append({name, BASE});
+            ours.append({name, OURS});
+            theirs.append({name, THEIRS});
+        }
+        QCOMPARE(_merge(base, ours, theirs), 1);
+        const QByteArray markers = read_file(_path(names[1]));
         const ToolRun resolve =
-            _tool({QStringLiteral("resolve"), QStringLiteral("levels"), QStringLiteral(":!") + hand});
+            _tool({QStringLiteral("resolve"), QStringLiteral("levels"), QStringLiteral(":!") + names[1]});
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, QByteArray("levels/a.txt: merged cell by cell and staged\n"));
         QCOMPARE(resolve.status, 0);
-        QCOMPARE(read_file(_path(hand)), markers);
-        QVERIFY(_unmerged().endsWith("\tlevels/hand.txt\n"));
-        QVERIFY(!_unmerged().contains("a.txt"));
+        QCOMPARE(read_file(_path(names[1])), markers);
+        QCOMPARE(read_file(_path(names[2])), markers);
+        const QByteArray unmerged = _unmerged();
+        QVERIFY(unmerged.contains("\tlevels/hand.txt\n") && unmerged.contains("\tother.txt\n"));
+        QVERIFY(!unmerged.contains("a.txt"));
     }
 
 #ifdef Q_OS_UNIX
