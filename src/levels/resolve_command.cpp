@@ -317,13 +317,22 @@ int run_resolve(const CommandCall &call)
     names.reserve(files.size());
     for (const UnmergedFile &file : files)
         names.push_back(work_tree->file(file.path));
+    // A PATH, wherever it points, names the files under it: compared as
+    // absolute paths (git's top level has no links in it, nor has the
+    // current folder), or from the top level where git takes it so (when the
+    // current folder is outside the work tree).
     for (const QString &path : paths) {
+        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
         const QString plain = QDir::cleanPath(path);
-        const bool found = !_plain_path(path) ? !files.empty()
-                                              : std::any_of(names.begin(), names.end(), [&](const WorkTreeFile &name) {
-                                                    return plain == QStringLiteral(".") || name.name.argument == plain
-                                                        || name.name.argument.startsWith(plain + QLatin1Char('/'));
-                                                });
+        const auto under = [](const QString &name, const QString &folder) {
+            return name == folder || name.startsWith(folder + QLatin1Char('/')) || folder == QStringLiteral("/");
+        };
+        const bool found = !_plain_path(path)
+            ? !files.empty()
+            : std::any_of(names.begin(), names.end(), [&](const WorkTreeFile &name) {
+                  return under(file_name_argument(work_tree->top + '/' + name.from_top), absolute)
+                      || (!work_tree->inside && under(file_name_argument(name.from_top), plain));
+              });
         if (!found) {
             err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + printable_file_name(path)
                       + ": no conflicted file there\n");
