@@ -212,6 +212,11 @@ private Q_SLOTS:
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
         QCOMPARE(check.out, line);
         QCOMPARE(check.status, 1);
+        // A machine format stays a document of its own; the lines go beside it.
+        check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), QStringLiteral("--json"), shown}, folder);
+        QCOMPARE(check.out, QByteArray("[\n]\n"));
+        QCOMPARE(check.err, line);
+        QCOMPARE(check.status, 1);
         QCOMPARE(_git({QStringLiteral("add"), QStringLiteral("--"), name}).status, 0);
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
         QCOMPARE(check.out, QByteArray());
@@ -221,8 +226,19 @@ private Q_SLOTS:
     // Both sides added the level under one name: git's markers garble it,
     // check points at resolve, and resolve leaves a sound level with the
     // conflict listed, merged against an empty level, unstaged.
+    void added_on_both_sides_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::newRow("git's line merge") << false;
+        // The driver has no base level either and leaves it to git's line merge.
+        QTest::newRow("the merge driver") << true;
+    }
+
     void added_on_both_sides()
     {
+        QFETCH(bool, driver);
+        if (driver)
+            QVERIFY(_set_up_driver());
         const QString name = QStringLiteral("new.txt");
         QVERIFY(_write(QStringLiteral("other.txt"), BASE) && _commit(QStringLiteral("start")));
         QCOMPARE(_merge({}, {{name, _with(BASE, {{3, 5, '|'}})}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}),
@@ -239,6 +255,46 @@ private Q_SLOTS:
         QVERIFY(_unmerged().endsWith("\tnew.txt\n"));
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
+    }
+
+    void check_asks_git_once_data()
+    {
+        QTest::addColumn<bool>("in_work_tree");
+        QTest::newRow("outside a work tree") << false;
+        QTest::newRow("in a work tree") << true;
+    }
+
+    // Check asks git once for all its files, and not at all where no work
+    // tree can be: a git on PATH that logs each call tells.
+    void check_asks_git_once()
+    {
+        QFETCH(bool, in_work_tree);
+        const QString folder = in_work_tree ? _repo() : _home->filePath(QStringLiteral("pack"));
+        for (QDir up(folder); up.cdUp();)
+            if (!in_work_tree && QFileInfo::exists(up.filePath(QStringLiteral(".git"))))
+                QSKIP("the temporary folder is in a git work tree");
+        const QString bin = _home->filePath(QStringLiteral("bin"));
+        const QString log = _home->filePath(QStringLiteral("git.log"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(folder));
+        QVERIFY(write_file(bin + QStringLiteral("/git"),
+                           "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(log) + "'\nexec '"
+                               + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git")))
+                               + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(write_file(folder + QStringLiteral("/a.txt"), BASE)
+                && write_file(folder + QStringLiteral("/b.txt"), BASE));
+        const ToolRun check = run_levels_tool(
+            {QStringLiteral("check"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}, folder,
+            [&](QProcess &process) {
+                QProcessEnvironment env = process.processEnvironment();
+                env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+                process.setProcessEnvironment(env);
+            });
+        QCOMPARE(check.out, QByteArray());
+        QCOMPARE(check.err, QByteArray("2 files, 0 errors, 0 warnings\n"));
+        QCOMPARE(check.status, 0);
+        QCOMPARE(read_file(log).count('\n'), in_work_tree ? 1 : 0);
     }
 
     // GIT_DIR and GIT_WORK_TREE name a repository elsewhere: the files
