@@ -93,8 +93,8 @@ int run_check(const CommandCall &call)
     const std::vector<std::pair<int, UnmergedFile>> unmerged = unmerged_arguments(files);
     std::vector<std::pair<LevelArgument, LevelFileMerge>> conflicts;
     BlobReader blobs;
-    QString git_error;
-    const bool staged = unmerged.empty()
+    QString git_error; // ignored: git trouble leaves the files to the checks alone, which need no git
+    const bool sized = unmerged.empty()
         || blobs.size_up(
             [&] {
                 std::vector<UnmergedFile> each;
@@ -108,7 +108,7 @@ int run_check(const CommandCall &call)
         const QString &file = files[place];
         ++tally.files;
         const LevelArgument level = read_level_argument(file);
-        for (; staged && next_unmerged != unmerged.end() && next_unmerged->first == place; ++next_unmerged) {
+        for (; sized && next_unmerged != unmerged.end() && next_unmerged->first == place; ++next_unmerged) {
             const StagedMerge merge = merge_stages(next_unmerged->second, blobs, level.bytes);
             if (merge.merge && !merge.merge->merge.clean()) {
                 tally.errors += merge.merge->conflicts();
