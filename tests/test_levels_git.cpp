@@ -238,7 +238,10 @@ private Q_SLOTS:
         QVERIFY(read_file(_path(name)).contains("<<<<<<< HEAD\n"));
         const ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QVERIFY2(check.out.startsWith("pack one/my level.txt:6:1: error: git merge conflict marker: ")
-                     && check.out.endsWith("[conflict-marker]\n") && check.out.count('\n') == 1,
+                     && check.out.contains("[conflict-marker]\n")
+                     // and, while git holds it as unmerged, the cells still in conflict
+                     && check.out.count("[merge-conflict]\n") == (status == 0 ? 0 : 1)
+                     && check.out.count('\n') == (status == 0 ? 1 : 2),
                  check.out);
         QVERIFY(QDir(_repo()).mkdir(QStringLiteral("elsewhere")));
 

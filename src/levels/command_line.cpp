@@ -113,6 +113,15 @@ QStringList command_line_arguments(int argc, char *argv[])
     return arguments;
 }
 
+QString file_name_argument(const QByteArray &name)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(name);
+#else
+    return _decode_argument(name);
+#endif
+}
+
 NativeFileName native_file_name(const QString &argument)
 {
 #ifdef Q_OS_WIN
