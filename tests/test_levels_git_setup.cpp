@@ -268,8 +268,7 @@ private Q_SLOTS:
         const QString copy = bin + QStringLiteral("/razirava-levels");
         QVERIFY(QFile::copy(LEVELS_TOOL_PATH, copy));
         QCOMPARE(run_program(copy, {SETUP, QStringLiteral("*.txt")}, repo().top()).status, 0);
-        QCOMPARE(repo().git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out,
-                 "'" + bin.toUtf8().replace("%", "%%") + "/razirava-levels' merge --git -- %O %A %B %P\n");
+        const QByteArray driver = repo().git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
         const ToolRun report = run_program(copy, {SETUP}, repo().top());
         QVERIFY2(report.out.contains("merge driver 'razirava': configured: "), report.out);
         QCOMPARE(report.status, 0);
@@ -278,10 +277,11 @@ private Q_SLOTS:
         const QString name = QStringLiteral("$(touch pwned).txt");
         const QByteArray base = sound_level();
         const ToolRun git = repo().merge(name, base, level_with(base, {{20, 5, '|'}}), level_with(base, {{3, 5, '*'}}));
-        QCOMPARE(git.status, 0);
-        QCOMPARE(read_file(repo().path(name)), level_with(base, {{3, 5, '*'}, {20, 5, '|'}}));
         QVERIFY(!QFileInfo::exists(repo().path(QStringLiteral("pwned"))));
         QVERIFY(!QFileInfo::exists(bin + QStringLiteral("/pwned")));
+        QCOMPARE(git.status, 0);
+        QCOMPARE(read_file(repo().path(name)), level_with(base, {{3, 5, '*'}, {20, 5, '|'}}));
+        QCOMPARE(driver, "'" + bin.toUtf8().replace("%", "%%") + "/razirava-levels' merge --git -- %O %A %B %P\n");
     }
 
     // Two merge bases that settled one cell differently: git merges them
