@@ -258,12 +258,21 @@ private Q_SLOTS:
         QCOMPARE(written.count('\n'), 10);
     }
 
-    // Installed under a folder whose name holds '%P' and a space, merging a
-    // level whose name is a shell command: git hands the driver the names
-    // whole, the merge is cell by cell, and nothing runs.
-    void install_path_with_percent()
+    void install_path_is_quoted_data()
     {
-        const QString bin = repo().home() + QStringLiteral("/tools %P x");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("%P and a space") << QStringLiteral("tools %P x");
+        QTest::newRow("quotes, $() and backticks") << QStringLiteral("it's \"$(touch pwned)\" `touch pwned`");
+        QTest::newRow("a newline and %%") << QStringLiteral("tools\n%%A %L");
+    }
+
+    // Installed under a folder whose name git or the shell could take apart,
+    // merging a level whose name is a shell command: git hands the driver
+    // the names whole, the merge is cell by cell, and nothing runs.
+    void install_path_is_quoted()
+    {
+        QFETCH(QString, folder);
+        const QString bin = repo().home() + QLatin1Char('/') + folder;
         QVERIFY(QDir().mkpath(bin));
         const QString copy = bin + QStringLiteral("/razirava-levels");
         QVERIFY(QFile::copy(LEVELS_TOOL_PATH, copy));
@@ -277,11 +286,14 @@ private Q_SLOTS:
         const QString name = QStringLiteral("$(touch pwned).txt");
         const QByteArray base = sound_level();
         const ToolRun git = repo().merge(name, base, level_with(base, {{20, 5, '|'}}), level_with(base, {{3, 5, '*'}}));
-        QVERIFY(!QFileInfo::exists(repo().path(QStringLiteral("pwned"))));
-        QVERIFY(!QFileInfo::exists(bin + QStringLiteral("/pwned")));
+        for (const QString &folder_ran_in : {repo().top(), bin, repo().home()})
+            QVERIFY2(!QFileInfo::exists(folder_ran_in + QStringLiteral("/pwned")), qPrintable(folder_ran_in));
         QCOMPARE(git.status, 0);
         QCOMPARE(read_file(repo().path(name)), level_with(base, {{3, 5, '*'}, {20, 5, '|'}}));
-        QCOMPARE(driver, "'" + bin.toUtf8().replace("%", "%%") + "/razirava-levels' merge --git -- %O %A %B %P\n");
+        QString quoted = bin;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")).replace(QLatin1Char('%'), QStringLiteral("%%"));
+        QCOMPARE(QString::fromUtf8(driver),
+                 QLatin1Char('\'') + quoted + QStringLiteral("/razirava-levels' merge --git -- %O %A %B %P\n"));
     }
 
     // Two merge bases that settled one cell differently: git merges them
