@@ -321,9 +321,10 @@ private Q_SLOTS:
         const ToolRun first = _tool(setup, _repo());
         QCOMPARE(first.err, QByteArray());
         QCOMPARE(first.status, 0);
+        // Our line without -whitespace is upgraded in place, not repeated.
         const QByteArray expected =
-            "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava\r\n"
-            "\"my levels/*.txt\" merge=razirava diff=razirava\r\n";
+            "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava -whitespace\r\n"
+            "\"my levels/*.txt\" merge=razirava diff=razirava -whitespace\r\n";
         QCOMPARE(read_file(attributes), expected);
         const QByteArray config = read_file(_path(QStringLiteral(".git/config")));
         QVERIFY(config.contains("[merge \"razirava\"]"));
@@ -343,7 +344,8 @@ private Q_SLOTS:
                  "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git -- %O %A %B %P\n");
     }
 
-    // --global: the drivers in the user's own config, the attributes in the repository all the same.
+    // --global: the drivers in the user's own config and the patterns in the
+    // user's own attributes file; the repository it runs in is not touched.
     void git_setup_global()
     {
         if (!_have_git)
@@ -352,8 +354,9 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         QVERIFY(read_file(_home->filePath(QStringLiteral(".gitconfig"))).contains("[merge \"razirava\"]"));
         QVERIFY(!read_file(_path(QStringLiteral(".git/config"))).contains("razirava"));
-        QCOMPARE(read_file(_path(QStringLiteral(".gitattributes"))),
-                 QByteArray("*.txt merge=razirava diff=razirava\n"));
+        QVERIFY(!QFileInfo::exists(_path(QStringLiteral(".gitattributes"))));
+        QCOMPARE(read_file(_home->filePath(QStringLiteral(".config/git/attributes"))),
+                 QByteArray("*.txt merge=razirava diff=razirava -whitespace\n"));
         QCOMPARE(_tool({QStringLiteral("git-setup")}).status, 0);
     }
 
