@@ -27,6 +27,17 @@ inline QByteArray level_file_bytes(const QStringList &rows)
     return level_text(rows).toUtf8();
 }
 
+// Every placeable type somewhere, several bears and doors, and a misaligned
+// row, so that a picture of it shows the decoder's reading of the file.
+inline QStringList misaligned_level_rows()
+{
+    return {
+        QStringLiteral("|-*@E12^v<>#GPD"),          QStringLiteral(""),
+        QStringLiteral("   P      D  G    ###  |"), QStringLiteral("short row"),
+        QStringLiteral("vvvv>>>>><<<^^^"),
+    };
+}
+
 // Every placeable type but the eraser, in palette order, cell after cell
 // over the whole grid: every picture shows, and the most a paint can draw.
 inline ow::Grid every_type_grid()
