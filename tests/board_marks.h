@@ -9,9 +9,23 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QtMath>
+
+// The board as a screen of the given density shows it, with nothing under it.
+inline QImage paint_at(const ow::BoardScene &scene, qreal ratio, const ow::TileSet &tiles)
+{
+    const QSize size = ow::board_size(scene.cell_size);
+    QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    ow::paint_board(p, scene, tiles);
+    return image;
+}
 
 // Cell (x, y) with the lines on all four sides, in device pixels.
 inline QRect cell_with_lines(QPoint cell, int c, qreal ratio)

@@ -24,18 +24,6 @@ using namespace ow;
 
 namespace {
 
-// The board as a screen of the given density shows it, with nothing under it.
-QImage paint_at(const BoardScene &scene, qreal ratio, const TileSet &tiles)
-{
-    const QSize size = board_size(scene.cell_size);
-    QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paint_board(p, scene, tiles);
-    return image;
-}
-
 QString at(int x, int y)
 {
     return QStringLiteral("pixel (%1, %2)").arg(x).arg(y);

@@ -16,25 +16,8 @@ build=${1:-build-release}
 count=${2:-10000}
 rounds=${3:-7}
 rendered=${4:-1000}
-tool=$(realpath -m "$build/src/razirava-levels")
-[ -x "$tool" ] || { echo "levels_bench: no $tool; build the razirava-levels target first" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-python3 "$(dirname "$0")/make_pack.py" "$work/pack" "$count"
-
-cd "$work/pack"
-files=(level*.txt)
-# Wall time of one run in nanoseconds.
-time_ns() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo $((end - start))
-}
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+bench=levels_bench
+. "$(dirname "$0")/pack_timing.sh"
 
 time_ns cat "${files[@]}" >/dev/null
 time_ns "$tool" check --quiet "${files[@]}" >/dev/null

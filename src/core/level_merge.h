@@ -9,7 +9,7 @@
 // Pure functions of grids: no files, no git, no Qt Gui.
 
 #include "level_checks.h"
-#include "level_state.h"
+#include "grid.h"
 
 #include <QString>
 

@@ -27,22 +27,6 @@ LevelState &_state()
     return instance;
 }
 
-// Which of the three counters a type is counted in. Bunny first, then crate,
-// then moving brick: the three are disjoint, and a type that is none of them
-// has no counter (null).
-using Counter = int Counters::*;
-
-Counter _counter_of(CellType ct)
-{
-    if (is_bunny(ct))
-        return &Counters::bunny_count;
-    if (is_crate(ct))
-        return &Counters::crate_count;
-    if (is_moving_brick(ct))
-        return &Counters::moving_brick_count;
-    return nullptr;
-}
-
 int _limit_of(CellType ct)
 {
     if (is_bunny(ct))
@@ -56,13 +40,13 @@ int _limit_of(CellType ct)
 
 void _take_out(Counters &c, CellType ct)
 {
-    if (const Counter counter = _counter_of(ct))
+    if (const Counter counter = counter_of(ct))
         --(c.*counter);
 }
 
 void _put_in(Counters &c, CellType ct)
 {
-    if (const Counter counter = _counter_of(ct))
+    if (const Counter counter = counter_of(ct))
         ++(c.*counter);
 }
 
@@ -70,7 +54,7 @@ void _put_in(Counters &c, CellType ct)
 // every placement of that category until enough are removed.
 bool _at_limit(const Counters &c, CellType ct)
 {
-    const Counter counter = _counter_of(ct);
+    const Counter counter = counter_of(ct);
     return counter && c.*counter >= _limit_of(ct);
 }
 
@@ -101,23 +85,6 @@ Grid _starting_grid()
 }
 
 } // namespace
-
-Grid create_grid()
-{
-    Grid g;
-    for (Column &column : g)
-        column.fill(CellType::EMPTY);
-    return g;
-}
-
-Counters count_objects(const Grid &grid)
-{
-    Counters c;
-    for (const Column &column : grid)
-        for (CellType ct : column)
-            _put_in(c, ct);
-    return c;
-}
 
 void init_grid()
 {

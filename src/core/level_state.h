@@ -8,27 +8,11 @@
 // therefore sees the level before or after an operation, never inside one.
 // Reads on the GUI thread need no lock: nothing else ever writes.
 
-#include "cell_types.h"
+#include "grid.h"
 
-#include <array>
 #include <functional>
 
 namespace ow {
-
-using Column = std::array<CellType, GRID_HEIGHT>;
-// Addressed as grid[x][y]: x the column, y the row.
-using Grid = std::array<Column, GRID_WIDTH>;
-
-struct Counters {
-    int bunny_count = 0;
-    int crate_count = 0;
-    int moving_brick_count = 0;
-};
-
-// A fresh all-EMPTY grid; does not touch the level state.
-Grid create_grid();
-// Counts the bunnies, crates and moving bricks a grid holds.
-Counters count_objects(const Grid &grid);
 
 // Empty level with the door at (10, 10) and the bear at (14, 10), counters 0.
 void init_grid();

@@ -1,5 +1,7 @@
 #include "level_text.h"
 
+#include "level_state.h"
+
 namespace ow {
 
 namespace {

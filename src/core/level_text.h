@@ -2,7 +2,7 @@
 // The level text: 19 lines of 28 cell characters, each line ended by LF.
 // It is both the file format and the body the level server sends.
 
-#include "level_state.h"
+#include "grid.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,65 +1,36 @@
 #include "level_verifier.h"
 
-#include <array>
-#include <utility>
+#include "bear_moves.h"
+#include "level_state.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace ow {
 
 namespace {
 
-using Reach = decltype(Reachability::reach);
-using Position = std::pair<int, int>;
-
-// Types the bear can stand on from the cell above. Bars, bunnies, the door,
-// candy and the bear itself give no footing below.
-bool _gives_footing_above(CellType ct)
+// The bear's graph walked from the start; a solid brick at the start leaves
+// everything unreached, as nothing can stand there.
+void _flood_fill(const Grid &grid, int start, Reachability::Reach &reach)
 {
-    switch (ct) {
-    case CellType::LADDER:
-    case CellType::SOLID_BRICK:
-    case CellType::BRICK:
-    case CellType::CRATE:
-    case CellType::MOVING_BRICK_UP:
-    case CellType::MOVING_BRICK_DOWN:
-    case CellType::MOVING_BRICK_LEFT:
-    case CellType::MOVING_BRICK_RIGHT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool _has_footing(const Grid &grid, int x, int y)
-{
-    const CellType here = grid[x][y];
-    return here == CellType::LADDER || here == CellType::BAR || y == GRID_HEIGHT - 1
-        || _gives_footing_above(grid[x][y + 1]);
-}
-
-void _flood_fill(const Grid &grid, Position start, Reach &reach)
-{
-    // Each reached cell pushes at most four neighbours, so this never grows again.
-    std::vector<Position> stack;
-    stack.reserve(4 * GRID_WIDTH * GRID_HEIGHT + 1);
+    if (grid[cell_x(start)][cell_y(start)] == CellType::SOLID_BRICK)
+        return;
+    // Each cell is pushed once, when first reached, so this never grows again.
+    std::vector<int> stack;
+    stack.reserve(CELL_COUNT);
+    reach[cell_x(start)][cell_y(start)] = true;
     stack.push_back(start);
     while (!stack.empty()) {
-        const auto [x, y] = stack.back();
+        const int cell = stack.back();
         stack.pop_back();
-        if (reach[x][y] || grid[x][y] == CellType::SOLID_BRICK)
-            continue;
-        reach[x][y] = true;
-        if (_has_footing(grid, x, y)) {
-            if (x > 0)
-                stack.emplace_back(x - 1, y);
-            if (x < GRID_WIDTH - 1)
-                stack.emplace_back(x + 1, y);
+        for (const int next : bear_moves(grid, cell)) {
+            bool &reached = reach[cell_x(next)][cell_y(next)];
+            if (!reached) {
+                reached = true;
+                stack.push_back(next);
+            }
         }
-        // Dropping (or climbing down) needs nothing; climbing up needs a ladder here.
-        if (y < GRID_HEIGHT - 1)
-            stack.emplace_back(x, y + 1);
-        if (y > 0 && grid[x][y] == CellType::LADDER)
-            stack.emplace_back(x, y - 1);
     }
 }
 
@@ -68,15 +39,12 @@ void _flood_fill(const Grid &grid, Position start, Reach &reach)
 Reachability reachable_cells(const Grid &grid)
 {
     Reachability result;
-    // The last bear in column-by-column order wins, else the top-left corner.
-    for (int x = 0; x < GRID_WIDTH; ++x)
-        for (int y = 0; y < GRID_HEIGHT; ++y)
-            if (grid[x][y] == CellType::BEAR) {
-                result.start_x = x;
-                result.start_y = y;
-                ++result.bears;
-            }
-    _flood_fill(grid, {result.start_x, result.start_y}, result.reach);
+    const int start = fill_start(grid);
+    result.start_x = cell_x(start);
+    result.start_y = cell_y(start);
+    for (const Column &column : grid)
+        result.bears += static_cast<int>(std::count(column.begin(), column.end(), CellType::BEAR));
+    _flood_fill(grid, start, result.reach);
     return result;
 }
 

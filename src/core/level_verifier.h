@@ -4,7 +4,7 @@
 // movement: sideways only with footing, always one cell down, up only out of a
 // ladder, and nothing but solid bricks in the way.
 
-#include "level_state.h"
+#include "grid.h"
 
 #include <QString>
 
@@ -22,7 +22,8 @@ struct Reachability {
     int start_x = 0;
     int start_y = 0;
     int bears = 0;
-    std::array<std::array<bool, GRID_HEIGHT>, GRID_WIDTH> reach{};
+    using Reach = std::array<std::array<bool, GRID_HEIGHT>, GRID_WIDTH>;
+    Reach reach{};
 };
 Reachability reachable_cells(const Grid &grid);
 

@@ -9,6 +9,7 @@
 #include "merge_command.h"
 #include "render_loader.h"
 #include "resolve_command.h"
+#include "route_command.h"
 
 namespace ow::levels {
 
@@ -17,8 +18,10 @@ const std::vector<Command> &commands()
     static const std::vector<Command> table{
         {"check", "razirava-levels check [--format FORMAT | --json] [--quiet] FILE...",
          "report what is wrong with each level (and its cells git still holds in conflict)", run_check, false},
-        {"render", "razirava-levels render [--cell-size N] [--board] [--diff OLD] FILE... -o OUT",
+        {"render", "razirava-levels render [--cell-size N] [--board] [--diff OLD | --route] FILE... -o OUT",
          "write a PNG picture of each level", run_render_module, true},
+        {"route", "razirava-levels route [--json] FILE", "find a run through every candy to the door", run_route,
+         false},
         {"diff", "razirava-levels diff [--json] OLD NEW | --textconv FILE",
          "list the cells that differ between two levels", run_diff, false},
         {"merge", "razirava-levels merge BASE OURS THEIRS -o OUT | --git BASE OURS THEIRS PATH",

@@ -8,6 +8,7 @@
 #include "level_text.h"
 #include "picture_targets.h"
 #include "picture_writing.h"
+#include "route_command.h"
 #include "temporary_file.h"
 #include "tile_set.h"
 
@@ -40,6 +41,11 @@ const char *const RENDER_HELP =
     "  --diff OLD     draw the one FILE given with every cell that differs from\n"
     "                 the level OLD framed in magenta, a colour no tile has; all\n"
     "                 else exactly as without it (for reviews and CI artifacts)\n"
+    "  --route        draw over each level the run 'razirava-levels route' finds:\n"
+    "                 a green line through the cells from the bear to the door\n"
+    "                 and each candy's number in the order collected; for a level\n"
+    "                 that cannot be finished, the cells check's errors name\n"
+    "                 framed in magenta; all else exactly as without it\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
@@ -66,7 +72,24 @@ struct Drawing {
     bool palette = false;
     // With --diff: the old level, whose differing cells are marked.
     std::optional<Grid> compared_with;
+    // With --route: the run through the level, or the cells that keep it
+    // from being finished.
+    bool route = false;
 };
+
+// The run as the scene draws it; or, when there is none, the cells the
+// findings that say why name.
+void _add_route(BoardScene &scene, const RoutePlan &plan)
+{
+    const auto point = [](int cell) { return QPoint(cell_x(cell), cell_y(cell)); };
+    for (const int cell : plan.route.cells)
+        scene.route.push_back(point(cell));
+    for (const int step : plan.route.candy_steps)
+        scene.route_candies.push_back(point(plan.route.cells[std::size_t(step)]));
+    for (const LevelFinding &finding : plan.errors)
+        if (finding.has_cell())
+            scene.marked_cells.emplace_back(finding.x, finding.y);
+}
 
 // The cells (x, y) where the two levels differ.
 std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
@@ -116,6 +139,8 @@ std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, con
                      PLACEABLE_TYPES.front()};
     if (drawing.compared_with)
         scene.marked_cells = _changed_cells(*drawing.compared_with, scene.grid);
+    if (drawing.route)
+        _add_route(scene, plan_route(*level.text));
     QString error;
     std::optional<QByteArray> png = encode_png(board_image(scene, tiles), &error);
     if (!png)
@@ -184,7 +209,8 @@ int run_render(const CommandCall &call)
     const QCommandLineOption board_option(QStringLiteral("board"));
     const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
     const QCommandLineOption diff_option(QStringLiteral("diff"), QString(), QStringLiteral("OLD"));
-    options.add({size_option, board_option, output_option, diff_option});
+    const QCommandLineOption route_option(QStringLiteral("route"));
+    options.add({size_option, board_option, output_option, diff_option, route_option});
     if (const std::optional<int> done = options.parse())
         return *done;
 
@@ -199,6 +225,9 @@ int run_render(const CommandCall &call)
         return options.usage_error(options.is_set(diff_option) ? QStringLiteral("--diff OLD needs the NEW file")
                                                                : QStringLiteral("no FILE to render"));
     const bool diff = options.is_set(diff_option);
+    // Two kinds of frame in one picture could not be told apart.
+    if (diff && options.is_set(route_option))
+        return options.usage_error(QStringLiteral("--diff and --route frame cells for different reasons; give one"));
     if (diff && (files.size() > 1 || options.values(diff_option).size() > 1))
         return options.usage_error(QStringLiteral("--diff compares one OLD with one NEW file"));
     if (!options.is_set(output_option))
@@ -212,7 +241,7 @@ int run_render(const CommandCall &call)
     if (files.size() > 1 && !to_folder)
         return options.usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
 
-    Drawing drawing{c, options.is_set(board_option), std::nullopt};
+    Drawing drawing{c, options.is_set(board_option), std::nullopt, options.is_set(route_option)};
     QStringList levels = files;
     if (diff) {
         const LevelArgument old_level = read_level_argument(options.value(diff_option));

@@ -2,12 +2,15 @@
 
 #include "board_geometry.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QPainter>
 #include <QRect>
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -172,11 +175,97 @@ void _paint_mark(QPainter &p, QPoint cell, int c, const _DevicePixels &d)
     p.fillRect(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())), colour);
 }
 
+// Digits three by five, row by row from the top, the high bit on the left:
+// drawn as blocks rather than with a font, so that the picture is the same
+// on every machine and needs no font to be installed.
+constexpr std::array<std::array<unsigned, 5>, 10> DIGITS{{
+    {07, 05, 05, 05, 07},
+    {02, 06, 02, 02, 07},
+    {07, 01, 07, 04, 07},
+    {07, 01, 07, 01, 07},
+    {05, 05, 07, 01, 01},
+    {07, 04, 07, 01, 07},
+    {07, 04, 07, 05, 07},
+    {07, 01, 01, 01, 01},
+    {07, 05, 07, 05, 07},
+    {07, 05, 07, 01, 07},
+}};
+
+// `number` in the middle of the cell at (x0, y0), on a black plate one block
+// wider than the digits all round; blocks as large as fit inside the cell
+// beside its left and top line, up to a tenth of the cell. Too small a cell
+// gets no number: a plate over the next cell would break the promise that
+// only the route's own cells change.
+void _paint_number(QPainter &p, int number, int x0, int y0, int c, const _DevicePixels &d)
+{
+    const QByteArray digits = QByteArray::number(number);
+    const int n = int(digits.size());
+    // Blocks across: 3 a digit, 1 between them, 1 of plate on either side.
+    const int blocks_across = 4 * n + 1;
+    int block = std::max(1, c / 10);
+    while (block > 0 && (block * blocks_across > c - 1 || block * 7 > c - 1))
+        --block;
+    if (block == 0)
+        return;
+    const int width = block * blocks_across;
+    const int height = block * 7;
+    const int left = x0 + 1 + (c - 1 - width) / 2;
+    const int top = y0 + 1 + (c - 1 - height) / 2;
+    p.fillRect(d.area(left, top, width, height), LINE_BLACK);
+    const QColor colour = QColor::fromRgb(ROUTE_COLOUR);
+    for (int k = 0; k < n; ++k) {
+        const auto &rows = DIGITS[std::size_t(digits[k] - '0')];
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (rows[std::size_t(row)] & (4U >> column))
+                    p.fillRect(d.area(left + block * (1 + 4 * k + column), top + block * (1 + row), block, block),
+                               colour);
+    }
+}
+
+// The line through the middle of each cell of the route: from one cell's
+// middle square of the line's width to the next one's, a rectangle that
+// lies inside the two cells' squares since they are neighbours.
+void _paint_route(QPainter &p, const BoardScene &scene, int c, const _DevicePixels &d)
+{
+    const int w = route_width(c);
+    const int inset = (c - w + 1) / 2;
+    const auto on_grid = [](const QPoint &cell) {
+        return cell.x() >= 0 && cell.x() < GRID_WIDTH && cell.y() >= 0 && cell.y() < GRID_HEIGHT;
+    };
+    const auto middle = [&](const QPoint &cell) { return QRect(cell.x() * c + inset, cell.y() * c + inset, w, w); };
+    const QColor colour = QColor::fromRgb(ROUTE_COLOUR);
+    for (std::size_t i = 0; i < scene.route.size(); ++i) {
+        const QPoint &cell = scene.route[i];
+        if (!on_grid(cell))
+            continue;
+        QRect stroke = middle(cell);
+        if (i + 1 < scene.route.size()) {
+            const QPoint &next = scene.route[i + 1];
+            // Only a step to a neighbour is a line that stays in the two cells.
+            if (on_grid(next) && std::abs(next.x() - cell.x()) + std::abs(next.y() - cell.y()) == 1)
+                stroke |= middle(next);
+        }
+        p.fillRect(d.area(stroke.x(), stroke.y(), stroke.width(), stroke.height()), colour);
+    }
+    int number = 0;
+    for (const QPoint &candy : scene.route_candies) {
+        ++number;
+        if (on_grid(candy))
+            _paint_number(p, number, candy.x() * c, candy.y() * c, c, d);
+    }
+}
+
 } // namespace
 
 int mark_band(int c)
 {
     return 1 + std::max(1, c / 10);
+}
+
+int route_width(int c)
+{
+    return std::max(1, c / 10);
 }
 
 void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
@@ -193,6 +282,7 @@ void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)
     _paint_grid_area(p, scene.grid, c, d, brushes);
     if (scene.palette)
         _paint_key_area(p, c, scene.selected, d, brushes);
+    _paint_route(p, scene, c, d);
     for (const QPoint &cell : scene.marked_cells)
         if (cell.x() >= 0 && cell.x() < GRID_WIDTH && cell.y() >= 0 && cell.y() < GRID_HEIGHT)
             _paint_mark(p, cell, c, d);

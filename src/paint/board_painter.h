@@ -4,7 +4,7 @@
 // it, and the command-line renderer paints level files with it, so a picture
 // made on a build server is the picture the editor shows.
 
-#include "level_state.h"
+#include "grid.h"
 #include "tile_set.h"
 
 #include <QImage>
@@ -23,6 +23,11 @@ namespace ow {
 // pixels and a reviewer or a script finds every mark by its colour.
 constexpr QRgb MARK_COLOUR = 0xffff00ff;
 
+// The colour of a route drawn over the board: pure green, which no tile
+// picture and no part of the board comes near, and far from the marks'
+// magenta, so the way and the frames read apart.
+constexpr QRgb ROUTE_COLOUR = 0xff00ff00;
+
 // What a paint shows. The editor and `render` paint a level with the first
 // four fields alone; the others are decorations for review, off by default,
 // so a picture without them is pixel for pixel the editor's.
@@ -40,6 +45,16 @@ struct BoardScene {
     // first pixel column and row of the next cells' squares; no other pixel
     // changes. Points off the grid are left out.
     std::vector<QPoint> marked_cells = {};
+    // A run through the level, cells (x, y) in the order the bear passes
+    // them, each next to the one before: a line of route_width(cell_size)
+    // in ROUTE_COLOUR from the middle of each cell to the middle of the next,
+    // over the tiles and under the frames. Each of route_candies, in order,
+    // gets its number (from 1) in ROUTE_COLOUR on black in the middle of its
+    // cell, where the cell is large enough to hold it. Only pixels of these
+    // cells' squares (from their left and top lines to just before the next
+    // cells') change.
+    std::vector<QPoint> route = {};
+    std::vector<QPoint> route_candies = {};
 };
 
 // How wide a marked cell's frame is, the grid line included, in board
@@ -47,10 +62,13 @@ struct BoardScene {
 // the editor's 20 and 5 at 40. Cells too small for a band of that width on
 // both sides are filled whole.
 int mark_band(int c);
+// How wide the route's line is in board pixels: a tenth of the cell, at
+// least a pixel (2 at the editor's 20).
+int route_width(int c);
 
 // Draws the grid's 19 rows with the lines, the centre cross and the tiles
-// over them, then, when the scene asks for it, the palette, and last the
-// marks, over whatever lies under them. Pixels the board
+// over them, then, when the scene asks for it, the palette, the route and last
+// the marks, over whatever lies under them. Pixels the board
 // leaves to the window's background (the gap row under the grid, but for the
 // bottom grid line and the top of the selection frame) are not touched.
 // On a painter that scales, as on a screen of 125 or 200 %, the board is laid

@@ -1,0 +1,187 @@
+#include "route_command.h"
+
+#include "json_writer.h"
+#include "level_argument.h"
+#include "level_text.h"
+#include "output_stream.h"
+#include "report_writer.h"
+
+#include <memory>
+#include <optional>
+
+namespace ow::levels {
+
+const char *const NO_RUN_MESSAGE = "no single run from the bear collects every candy and then reaches the door";
+
+namespace {
+
+const char *const ROUTE_HELP =
+    "Finds one run the bear can take in the level FILE from its start through\n"
+    "every candy to the door, on the movement rules of the editor's Verify\n"
+    "Level, and prints the number of moves and each candy in the order the run\n"
+    "collects it:\n"
+    "\n"
+    "  FILE: MOVES moves through N candies to the door at (X, Y)\n"
+    "  FILE:LINE:COLUMN: (X, Y) candy K after MOVES moves\n"
+    "\n"
+    "Between one candy and the next, and from the last to the door, the run\n"
+    "takes a shortest way. When there is no run, prints the findings of check\n"
+    "that say why instead (a level check finds an error in has none).\n"
+    "\n"
+    "Options:\n"
+    "  --json       print one JSON object instead: \"file\", \"route\" (the cells\n"
+    "               [X, Y] from the start to the door, or null), \"candies\" (in\n"
+    "               the order collected), \"moves\" and \"findings\"\n"
+    "  -h, --help   show this help\n"
+    "\n"
+    "Exit status: 0 when the level can be finished, 1 when it cannot, 2 for a\n"
+    "usage error, a file that cannot be read or output that cannot be written.\n"
+    "The movement rules and their limits are described in razirava-levels(1).\n";
+
+QByteArray _plural(int n, const char *one, const char *many)
+{
+    return QByteArray::number(n) + ' ' + (n == 1 ? one : many);
+}
+
+QByteArray _cell(int cell)
+{
+    return '(' + QByteArray::number(cell_x(cell)) + ", " + QByteArray::number(cell_y(cell)) + ')';
+}
+
+void _write_route(OutputStream &out, const LevelArgument &file, const LevelRoute &route)
+{
+    out << file.printable << ": " << _plural(route.moves(), "move", "moves") << " through "
+        << _plural(int(route.candy_steps.size()), "candy", "candies") << " to the door at " << _cell(route.cells.back())
+        << '\n';
+    const CellPositions positions = cell_positions(*file.text);
+    int number = 0;
+    for (const int step : route.candy_steps) {
+        const int cell = route.cells[std::size_t(step)];
+        const TextPosition position = positions.of(cell_x(cell), cell_y(cell));
+        out << file.printable << ':' << qint64(position.line) << ':' << qint64(position.column) << ": " << _cell(cell)
+            << " candy " << qint64(++number) << " after " << _plural(step, "move", "moves") << '\n';
+    }
+}
+
+// Why there is no run, as check writes its findings. Whether it was all written.
+bool _write_findings(QIODevice &device, const LevelArgument &file, const RoutePlan &plan, QString *error)
+{
+    const std::unique_ptr<ReportWriter> report = make_report_writer(ReportFormat::LINES, device);
+    for (const LevelFinding &finding : plan.errors)
+        report->add(file, finding);
+    if (!report->finish()) {
+        *error = report->error();
+        return false;
+    }
+    if (!plan.unfinished_without_finding())
+        return true;
+    // In the shape of check's findings about a whole file.
+    OutputStream out(device);
+    out << file.printable << ": error: " << NO_RUN_MESSAGE << '\n';
+    const bool written = out.finish();
+    *error = out.error();
+    return written;
+}
+
+void _write_cells(JsonWriter &json, const std::vector<int> &cells)
+{
+    json.begin_array();
+    for (const int cell : cells) {
+        json.begin_array();
+        json.value(cell_x(cell));
+        json.value(cell_y(cell));
+        json.end_array();
+    }
+    json.end_array();
+}
+
+// Members sorted by name, as the tool's other JSON has them; a finding as
+// check --json writes it.
+void _write_json(OutputStream &out, const LevelArgument &file, const RoutePlan &plan)
+{
+    const LevelRoute &route = plan.route;
+    JsonWriter json(out);
+    json.begin_object();
+    if (route.found()) {
+        std::vector<int> candies;
+        for (const int step : route.candy_steps)
+            candies.push_back(route.cells[std::size_t(step)]);
+        _write_cells(json.key("candies"), candies);
+    } else {
+        json.key("candies").value(nullptr);
+    }
+    json.key("file").value(file.json);
+    json.key("findings").begin_array();
+    for (const LevelFinding &finding : plan.errors) {
+        json.begin_object();
+        json.key("column").number_or_null(finding.column > 0, finding.column);
+        json.key("file").value(file.json);
+        json.key("line").number_or_null(finding.has_position(), finding.line);
+        json.key("message").value(finding.message);
+        json.key("rule").value(QLatin1String(rule_name(finding.rule)));
+        json.key("severity").value(QLatin1String(severity_name(finding.severity())));
+        json.key("x").number_or_null(finding.has_cell(), finding.x);
+        json.key("y").number_or_null(finding.has_cell(), finding.y);
+        json.end_object();
+    }
+    json.end_array();
+    json.key("moves").number_or_null(route.found(), route.moves());
+    if (route.found())
+        _write_cells(json.key("route"), route.cells);
+    else
+        json.key("route").value(nullptr);
+    json.end_object();
+}
+
+} // namespace
+
+RoutePlan plan_route(QStringView text)
+{
+    RoutePlan plan;
+    check_level_text(text, [&](const LevelFinding &finding) {
+        if (finding.severity() == Severity::ERROR)
+            plan.errors.push_back(finding);
+    });
+    if (plan.errors.empty())
+        plan.route = level_route(decode_grid(text));
+    return plan;
+}
+
+int run_route(const CommandCall &call)
+{
+    CommandOptions options(call, ROUTE_HELP);
+    const QCommandLineOption json_option(QStringLiteral("json"));
+    options.add({json_option});
+    if (const std::optional<int> done = options.parse())
+        return *done;
+    const QStringList files = options.operands();
+    if (files.size() != 1)
+        return options.usage_error(files.isEmpty() ? QStringLiteral("no FILE to route")
+                                                   : QStringLiteral("route takes one FILE"));
+    const LevelArgument level = read_level_argument(files.front());
+    if (!level.text) {
+        call.err.write(QByteArray(PROGRAM_NAME) + ": " + level.printable + ": " + level.error.toUtf8() + '\n');
+        return 2;
+    }
+    const RoutePlan plan = plan_route(*level.text);
+    bool written = true;
+    QString error;
+    if (options.is_set(json_option) || plan.route.found()) {
+        OutputStream out(call.out);
+        if (options.is_set(json_option))
+            _write_json(out, level, plan);
+        else
+            _write_route(out, level, plan.route);
+        written = out.finish();
+        error = out.error();
+    } else {
+        written = _write_findings(call.out, level, plan, &error);
+    }
+    if (!written) {
+        report_unwritten(call.err, "the route", error);
+        return 2;
+    }
+    return plan.route.found() ? 0 : 1;
+}
+
+} // namespace ow::levels

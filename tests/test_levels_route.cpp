@@ -1,0 +1,385 @@
+// razirava-levels route and render --route, run as a process: the run in
+// text and JSON, the exit status, and the picture, which is render's but for
+// the route's own cells and the framed ones.
+
+#include "board_marks.h"
+#include "board_picture.h"
+#include "board_geometry.h"
+#include "board_painter.h"
+#include "file_helpers.h"
+#include "level_fixtures.h"
+#include "level_route.h"
+#include "levels_tool.h"
+#include "tile_set.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace ow;
+
+namespace {
+
+const QStringList NINE_ROWS{{}, {}, {}, {}, {}, {}, {}, {}, {}};
+
+// The far candy first (the near one lies over a hole), then down the ladder
+// to the near one and on down to the door.
+const QStringList FAR_FIRST = NINE_ROWS
+    + QStringList{QStringLiteral("G        P"),
+                  QStringLiteral("#########|##################"),
+                  QStringLiteral("       G |"),
+                  QStringLiteral("####### ##########"),
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  QStringLiteral("             D")};
+// The bear between two pits, a candy at the bottom of each: each can be
+// reached, but not both in one run.
+const QStringList TWO_PITS = NINE_ROWS
+    + QStringList{QStringLiteral("            P"),
+                  QStringLiteral("### #################### ###"),
+                  QStringLiteral("  #G#                  #G#"),
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  QStringLiteral("                    D")};
+// From the left end of the platform the bear falls into the first pit and
+// never gets to the second.
+const QStringList CUT_OFF = NINE_ROWS
+    + QStringList{QStringLiteral(" P"),
+                  QStringLiteral("### #################### ###"),
+                  QStringLiteral("  #G#                  #G#"),
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  QStringLiteral("                    D")};
+const QStringList NO_DOOR = NINE_ROWS + NINE_ROWS + QStringList{QStringLiteral("  G    P")};
+
+// Cell (x, y)'s square: from its left and top line to just before the next cells'.
+QRect _square(QPoint cell, int c)
+{
+    return QRect(cell.x() * c, cell.y() * c, c, c);
+}
+
+QPoint _point(int cell)
+{
+    return QPoint(cell_x(cell), cell_y(cell));
+}
+
+} // namespace
+
+class TestLevelsRoute : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+
+    QString _write(const QString &name, const QStringList &rows)
+    {
+        const QString path = _dir.filePath(name);
+        return write_file(path, level_file_bytes(rows)) ? path : QString();
+    }
+
+    // render's picture of the level, with or without --route.
+    QImage _render(const QString &level, const QStringList &options, bool route)
+    {
+        QStringList arguments{QStringLiteral("render")};
+        arguments << options;
+        if (route)
+            arguments << QStringLiteral("--route");
+        arguments << level << QStringLiteral("-o") << QStringLiteral("-");
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
+        if (run.status != 0 || !run.err.isEmpty())
+            return QImage();
+        return QImage::fromData(run.out, "PNG").convertToFormat(QImage::Format_ARGB32);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(_dir.isValid()); }
+
+    void prints_the_moves_and_the_candies_in_order()
+    {
+        QVERIFY(!_write(QStringLiteral("far.lvl"), FAR_FIRST).isEmpty());
+        const ToolRun run = run_levels_tool({QStringLiteral("route"), QStringLiteral("far.lvl")}, _dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out,
+                 QByteArray("far.lvl: 35 moves through 2 candies to the door at (13, 18)\n"
+                            "far.lvl:10:1: (0, 9) candy 1 after 9 moves\n"
+                            "far.lvl:12:8: (7, 11) candy 2 after 22 moves\n"));
+    }
+
+    void json_holds_the_whole_route()
+    {
+        QVERIFY(!_write(QStringLiteral("far.lvl"), FAR_FIRST).isEmpty());
+        const ToolRun run = run_levels_tool(
+            {QStringLiteral("route"), QStringLiteral("--json"), QStringLiteral("far.lvl")}, _dir.path());
+        QCOMPARE(run.status, 0);
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(run.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(object.value(QStringLiteral("file")).toString(), QStringLiteral("far.lvl"));
+        QCOMPARE(object.value(QStringLiteral("moves")).toInt(), 35);
+        QCOMPARE(object.value(QStringLiteral("findings")).toArray().size(), 0);
+        QCOMPARE(object.value(QStringLiteral("candies")).toArray(), (QJsonArray{QJsonArray{0, 9}, QJsonArray{7, 11}}));
+        // The same cells the route gives, the bear first and the door last.
+        const LevelRoute route = level_route(decode_grid(QStringView(level_text(FAR_FIRST))));
+        QJsonArray cells;
+        for (const int cell : route.cells)
+            cells.append(QJsonArray{cell_x(cell), cell_y(cell)});
+        QCOMPARE(object.value(QStringLiteral("route")).toArray(), cells);
+        QCOMPARE(cells.first(), (QJsonValue(QJsonArray{9, 9})));
+        QCOMPARE(cells.last(), (QJsonValue(QJsonArray{13, 18})));
+    }
+
+    // No run: exit 1 with the findings that say why, in check's form, and
+    // nothing that looks like a route.
+    void without_a_run_says_why_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("finding"); // part of the line that must be there
+        QTest::addColumn<QByteArray>("json_rule");
+        QTest::newRow("a candy cut off") << CUT_OFF
+                                         << QByteArray(
+                                                "level.lvl:12:25: error: the bear cannot reach the candy at (24, 11) "
+                                                "[unreachable-candy]\n")
+                                         << QByteArray("unreachable-candy");
+        QTest::newRow("no door") << NO_DOOR << QByteArray("level.lvl: error: the level has no door")
+                                 << QByteArray("door");
+        // A run to either door, but check finds the level wrong.
+        QTest::newRow("two doors") << NINE_ROWS + NINE_ROWS + QStringList{QStringLiteral("D G  P  D")}
+                                   << QByteArray("[door]\n") << QByteArray("door");
+        // Whichever rule names it, some error does.
+        QTest::newRow("two pits") << TWO_PITS << QByteArray("level.lvl") << QByteArray();
+    }
+    void without_a_run_says_why()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QByteArray, finding);
+        QFETCH(QByteArray, json_rule);
+        QVERIFY(!_write(QStringLiteral("level.lvl"), rows).isEmpty());
+        ToolRun run = run_levels_tool({QStringLiteral("route"), QStringLiteral("level.lvl")}, _dir.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.contains(finding), run.out.constData());
+        QVERIFY2(run.out.contains(": error: "), run.out.constData());
+        QVERIFY(!run.out.contains("moves"));
+        QCOMPARE(run.err, QByteArray());
+
+        run = run_levels_tool({QStringLiteral("route"), QStringLiteral("--json"), QStringLiteral("level.lvl")},
+                              _dir.path());
+        QCOMPARE(run.status, 1);
+        const QJsonObject object = QJsonDocument::fromJson(run.out).object();
+        QVERIFY(object.value(QStringLiteral("route")).isNull());
+        QVERIFY(object.value(QStringLiteral("moves")).isNull());
+        QCOMPARE(object.value(QStringLiteral("file")).toString(), QStringLiteral("level.lvl"));
+        if (!json_rule.isEmpty()) {
+            QStringList rules;
+            for (const QJsonValue &each : object.value(QStringLiteral("findings")).toArray())
+                rules << each.toObject().value(QStringLiteral("rule")).toString();
+            QVERIFY2(rules.contains(QString::fromLatin1(json_rule)), qPrintable(rules.join(QLatin1Char(' '))));
+        }
+    }
+
+    void trouble_is_status_2_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("no file") << QStringList{QStringLiteral("route")} << QByteArray("no FILE to route");
+        QTest::newRow("two files") << QStringList{QStringLiteral("route"), QStringLiteral("far.lvl"),
+                                                  QStringLiteral("far.lvl")}
+                                   << QByteArray("route takes one FILE");
+        QTest::newRow("a file not there")
+            << QStringList{QStringLiteral("route"), QStringLiteral("missing.lvl")} << QByteArray("missing.lvl: ");
+        QTest::newRow("an unknown option")
+            << QStringList{QStringLiteral("route"), QStringLiteral("--fast"), QStringLiteral("far.lvl")}
+            << QByteArray("'fast'");
+        QTest::newRow("render --route with --diff")
+            << QStringList{QStringLiteral("render"),  QStringLiteral("--route"), QStringLiteral("--diff"),
+                           QStringLiteral("far.lvl"), QStringLiteral("far.lvl"), QStringLiteral("-o"),
+                           QStringLiteral("-")}
+            << QByteArray("--diff and --route");
+    }
+    void trouble_is_status_2()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        QVERIFY(!_write(QStringLiteral("far.lvl"), FAR_FIRST).isEmpty());
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.contains(message), run.err.constData());
+    }
+
+    void help_comes_from_the_command_table()
+    {
+        ToolRun run = run_levels_tool({QStringLiteral("route"), QStringLiteral("--help")});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith("Usage: razirava-levels route [--json] FILE\n"));
+        run = run_levels_tool({QStringLiteral("--help")});
+        QVERIFY(run.out.contains("   or: razirava-levels route [--json] FILE\n"));
+        QVERIFY(run.out.contains("\n  route "));
+    }
+
+    // render --route: render's picture but in the cells of the route, where
+    // a line of the route colour passes through the middle of every cell, and
+    // the candies bear their numbers.
+    void render_draws_the_route_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("20") << 20 << false << true;
+        QTest::newRow("40, whole board") << 40 << true << true;
+        QTest::newRow("6, too small for numbers") << 6 << false << false;
+    }
+    void render_draws_the_route()
+    {
+        QFETCH(int, c);
+        QFETCH(bool, board);
+        QFETCH(bool, numbers);
+        const QString level = _write(QStringLiteral("far.lvl"), FAR_FIRST);
+        QStringList options{QStringLiteral("--cell-size"), QString::number(c)};
+        if (board)
+            options << QStringLiteral("--board");
+        const QImage plain = _render(level, options, false);
+        const QImage routed = _render(level, options, true);
+        QVERIFY(!plain.isNull());
+        QCOMPARE(routed.size(), plain.size());
+
+        const LevelRoute route = level_route(decode_grid(QStringView(level_text(FAR_FIRST))));
+        QSet<int> route_cells(route.cells.begin(), route.cells.end());
+        QList<QPoint> candies;
+        for (const int step : route.candy_steps)
+            candies << _point(route.cells[std::size_t(step)]);
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const bool on_route = y < GRID_HEIGHT * c && route_cells.contains(cell_index(x / c, y / c));
+                if (!on_route && routed.pixel(x, y) != plain.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) off the route differs").arg(x).arg(y)));
+            }
+        // The line through every cell of it.
+        for (const int cell : route.cells) {
+            const QRect square = _square(_point(cell), c);
+            bool line = false;
+            for (int y = square.top(); y <= square.bottom() && !line; ++y)
+                for (int x = square.left(); x <= square.right() && !line; ++x)
+                    line = routed.pixel(x, y) == ROUTE_COLOUR;
+            QVERIFY2(line, qPrintable(QStringLiteral("no line in (%1, %2)").arg(cell_x(cell)).arg(cell_y(cell))));
+        }
+        // Each candy's number on its plate, and the two told apart: the
+        // digits are what shows of the route colour on the plate.
+        QList<QSet<QPoint>> marks;
+        for (const QPoint &candy : candies) {
+            const QRect inside = _square(candy, c).adjusted(1, 1, 0, 0);
+            // Black beside the grid lines is the plate: no tile picture has pure black.
+            const QRect plate = bounding_box_of(routed, 0xff000000U, inside);
+            QCOMPARE(!plate.isEmpty(), numbers);
+            QSet<QPoint> lit;
+            for (int y = plate.top(); y <= plate.bottom(); ++y)
+                for (int x = plate.left(); x <= plate.right(); ++x)
+                    if (routed.pixel(x, y) == ROUTE_COLOUR)
+                        lit << QPoint(x, y) - plate.topLeft();
+            QCOMPARE(lit.isEmpty(), !numbers);
+            marks << lit;
+        }
+        if (numbers)
+            QVERIFY(marks[0] != marks[1]);
+    }
+
+    // A level that cannot be finished: no route, and the cells the findings
+    // name framed as --diff frames a change.
+    void render_frames_what_keeps_it_unfinished()
+    {
+        const QString level = _write(QStringLiteral("cut.lvl"), CUT_OFF);
+        const QStringList options{QStringLiteral("--cell-size"), QStringLiteral("20")};
+        const QImage plain = _render(level, options, false);
+        const QImage routed = _render(level, options, true);
+        QVERIFY(!plain.isNull());
+        const QString problem = marks_problem(routed, plain, {QPoint(24, 11)}, 20, 1, mark_band(20));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // On a screen of any density the route keeps to its cells' device pixels.
+    void route_keeps_to_its_cells_at_screen_scales_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("c");
+        QTest::newRow("125 %") << 1.25 << 20;
+        QTest::newRow("150 %, 40") << 1.5 << 40;
+        QTest::newRow("200 %") << 2.0 << 20;
+    }
+    void route_keeps_to_its_cells_at_screen_scales()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, c);
+        TileSet tiles;
+        tiles.load(QFileInfo(LEVELS_TOOL_PATH).dir().filePath(QStringLiteral("images")));
+        const Grid grid = decode_grid(QStringView(level_text(FAR_FIRST)));
+        const BoardScene plain_scene{grid, c, true, PLACEABLE_TYPES.front()};
+        BoardScene scene = plain_scene;
+        const LevelRoute route = level_route(grid);
+        QList<QRect> squares;
+        for (const int cell : route.cells) {
+            scene.route.push_back(_point(cell));
+            squares << QRect(
+                QPoint(device_edge(cell_x(cell) * c, ratio), device_edge(cell_y(cell) * c, ratio)),
+                QPoint(device_edge((cell_x(cell) + 1) * c, ratio) - 1, device_edge((cell_y(cell) + 1) * c, ratio) - 1));
+        }
+        for (const int step : route.candy_steps)
+            scene.route_candies.push_back(_point(route.cells[std::size_t(step)]));
+        const QImage plain = paint_at(plain_scene, ratio, tiles);
+        const QImage routed = paint_at(scene, ratio, tiles);
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                if (routed.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                ++changed;
+                const bool inside = std::any_of(squares.begin(), squares.end(),
+                                                [&](const QRect &square) { return square.contains(x, y); });
+                if (!inside)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) off the route differs").arg(x).arg(y)));
+            }
+        QVERIFY(changed > 0);
+    }
+
+    // Green, as the route is drawn, is in no tile picture.
+    void route_colour_is_no_tiles()
+    {
+        const QColor route = QColor::fromRgb(ROUTE_COLOUR);
+        for (const auto &[ct, name] : CELL_IMAGE) {
+            const QImage picture = QImage(QDir(QFileInfo(LEVELS_TOOL_PATH).dir().filePath(QStringLiteral("images")))
+                                              .filePath(QString::fromLatin1(name)))
+                                       .convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!picture.isNull(), name);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    QVERIFY2(qAlpha(pixel) == 0 || std::abs(qRed(pixel) - route.red()) >= 64
+                                 || std::abs(qGreen(pixel) - route.green()) >= 64
+                                 || std::abs(qBlue(pixel) - route.blue()) >= 64,
+                             name);
+                }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsRoute)
+#include "test_levels_route.moc"
