@@ -21,7 +21,7 @@ const std::vector<Command> &commands()
          "write a PNG picture of each level", run_render_module, true},
         {"diff", "razirava-levels diff [--json] OLD NEW | --textconv FILE",
          "list the cells that differ between two levels", run_diff, false},
-        {"merge", "razirava-levels merge BASE OURS THEIRS -o OUT | --git BASE OURS THEIRS PATH",
+        {"merge", "razirava-levels merge BASE OURS THEIRS -o OUT | --git [--marker-size N] BASE OURS THEIRS PATH",
          "merge three versions of a level cell by cell (git's merge driver)", run_merge, false},
         {"resolve", "razirava-levels resolve [PATH...]", "finish the merge of level files git left conflicted",
          run_resolve, false},

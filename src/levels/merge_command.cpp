@@ -221,9 +221,14 @@ int run_merge(const CommandCall &call)
             grids[side] = clean_level_grid(*version.text, &why_not);
         if (grids[side])
             continue;
-        _say(err,
-             merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : version.printable)
-                 + " is not a plain level (" + why_not.toUtf8() + "); merging it line by line with git merge-file");
+        // Said before the line merge, which leaves OUT alone when it cannot be.
+        const QByteArray notice = QByteArray(PROGRAM_NAME) + ": merge: " + merged.printable + ": "
+            + (driver ? QByteArray(ROLES[side]) : version.printable) + " is not a plain level (" + why_not.toUtf8()
+            + "); merging it line by line with git merge-file\n";
+        if (QString error; !write_all(err, notice, &error)) {
+            report_unwritten(err, "the report", error);
+            return 2;
+        }
         return _merge_lines(versions, driver, marker_size, out_argument, call.out, err);
     }
 
