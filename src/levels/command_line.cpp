@@ -118,14 +118,17 @@ namespace {
 // A report line is often printed by a CI job, and GitHub's runner takes a
 // line for a workflow command when, after leading white space, it starts
 // with "::" (::warning::, ::stop-commands::, ...), or holds the older form
-// "##[" anywhere. A name never gets to do that: one that starts so (or with
-// white space or a character outside ASCII, which the runner may trim, and
-// holds "::") is written as ./NAME, the same file; and each '#' that would
-// start "##[" is written \043, as the other escapes here are.
+// "##[" anywhere. A name never gets to do that: one that, with the colon a
+// report puts after it, starts so (or starts with white space or a character
+// outside ASCII, which the runner may trim, and holds "::") is written as
+// ./NAME, the same file; and each '#' that would start "##[" is written
+// \043, as the other escapes here are.
 QByteArray _defused(QByteArray name)
 {
+    // The colon that follows the name in a report line counts too: ":" alone makes "::".
+    const QByteArray line_start = name + ':';
     const bool may_be_trimmed = !name.isEmpty() && (name[0] == ' ' || static_cast<unsigned char>(name[0]) >= 0x80);
-    if (name.startsWith("::") || (may_be_trimmed && name.contains("::")))
+    if (line_start.startsWith("::") || (may_be_trimmed && line_start.contains("::")))
         name.prepend("./");
     for (qsizetype at = name.indexOf("##["); at >= 0; at = name.indexOf("##[", at + 4))
         name.replace(at, 1, "\\043");
