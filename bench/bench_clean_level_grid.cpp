@@ -27,6 +27,9 @@ private slots:
         while (rows.size() < 1024 * 1024)
             rows += QStringLiteral("*  -  |  #  *  -  |  #  *  -\n");
         QTest::newRow("1 MiB of level rows") << rows.left(1024 * 1024);
+        // One long line of a letter: a skipped character each, before the
+        // line's shape is known to be wrong.
+        QTest::newRow("1 MiB of one letter") << QString(1024 * 1024, QLatin1Char('x'));
     }
 
     void non_level_text()
@@ -38,7 +41,7 @@ private slots:
         }
         struct rusage usage = {};
         ::getrusage(RUSAGE_SELF, &usage);
-        qInfo("%s; peak memory of the whole run so far %ld MiB", qPrintable(why_not), usage.ru_maxrss / 1024);
+        qInfo("%s; peak memory of the whole run so far: %ld MiB", qPrintable(why_not.left(60)), usage.ru_maxrss / 1024);
     }
 };
 
