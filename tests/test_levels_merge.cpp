@@ -28,25 +28,11 @@ const QString OUT = QStringLiteral("-o");
 // A sound level: bear, candy and door on a floor, nothing else.
 const QByteArray BASE = level_file_bytes({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
 
-struct Cell {
-    int x;
-    int y;
-    char ch;
-};
-
-// `level` with the given cells changed (LF line ends, 29 bytes a line).
-QByteArray _with(QByteArray level, std::initializer_list<Cell> cells)
-{
-    for (const Cell &cell : cells)
-        level[cell.y * (28 + 1) + cell.x] = cell.ch;
-    return level;
-}
-
-const QByteArray OURS = _with(BASE, {{3, 5, '|'}});
-const QByteArray THEIRS = _with(BASE, {{20, 8, '*'}});
-const QByteArray MERGED = _with(BASE, {{3, 5, '|'}, {20, 8, '*'}});
+const QByteArray OURS = with_cells(BASE, {{3, 5, '|'}});
+const QByteArray THEIRS = with_cells(BASE, {{20, 8, '*'}});
+const QByteArray MERGED = with_cells(BASE, {{3, 5, '|'}, {20, 8, '*'}});
 // Changes the cell ours changed, otherwise: a conflict.
-const QByteArray OTHER = _with(BASE, {{3, 5, '*'}});
+const QByteArray OTHER = with_cells(BASE, {{3, 5, '*'}});
 // Not a plain level: merged line by line by git.
 const QByteArray NOTED = OURS + "# the hard one\n";
 const QByteArray BEFORE = "what OUT held before\n";
@@ -107,6 +93,13 @@ private:
             if (setup)
                 setup(process);
         });
+    }
+
+    // BASE OURS THEIRS in the test's folder merged into `out`.
+    ToolRun _merge_into(const QString &out, const ProcessSetup &setup = {}) const
+    {
+        return _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"), QStringLiteral("theirs.txt"), OUT, out},
+                      setup);
     }
 
     // A shell command line in the test's folder, with the tool as "$0".
@@ -262,8 +255,7 @@ private slots:
         QSKIP("/dev/null is Unix's");
 #endif
         _write_versions(OURS, OTHER);
-        const ToolRun run = _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("/dev/null")});
+        const ToolRun run = _merge_into(QStringLiteral("/dev/null"));
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith("/dev/null:6:4: error: (3, 5) was changed on both sides"), run.err.constData());
         QCOMPARE(_left_over(), QStringList());
@@ -312,8 +304,7 @@ private slots:
         const QByteArray out = QFile::encodeName(_path(QStringLiteral("out.txt")));
         QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
         QVERIFY(::chmod(out.constData(), mode_t(mode)) == 0);
-        const ToolRun run = _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("out.txt")});
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"));
         QCOMPARE(run.status, 0);
         QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), MERGED);
         struct stat info = {};
@@ -379,9 +370,9 @@ private slots:
 #else
         _write_versions(OURS, THEIRS);
         QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
-        const ToolRun run = _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("out.txt")},
-                                   [](QProcess &process) { process.setChildProcessModifier(_small_file_size_limit); });
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [](QProcess &process) {
+            process.setChildProcessModifier(_small_file_size_limit);
+        });
         QCOMPARE(run.status, -1); // ended by SIGXFSZ
         QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
         QCOMPARE(_left_over(), QStringList{QStringLiteral("out.txt")});
@@ -394,13 +385,11 @@ private slots:
     {
         _write_versions(NOTED, THEIRS);
         QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
-        const ToolRun run = _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("out.txt")},
-                                   [this](QProcess &process) {
-                                       QProcessEnvironment env = process.processEnvironment();
-                                       env.insert(QStringLiteral("PATH"), _dir->filePath(QStringLiteral("nothing")));
-                                       process.setProcessEnvironment(env);
-                                   });
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [this](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("PATH"), _dir->filePath(QStringLiteral("nothing")));
+            process.setProcessEnvironment(env);
+        });
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("git could not be run"), run.err.constData());
         QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
@@ -428,16 +417,14 @@ private slots:
         QFETCH(QByteArray, ours);
         QFETCH(QString, error);
         _write_versions(ours, OTHER);
-        const ToolRun run = _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("out.txt")},
-                                   [&](QProcess &process) {
-                                       if (error == QStringLiteral("CLOSED"))
-                                           process.setChildProcessModifier([] { ::close(STDERR_FILENO); });
-                                       else if (error == QStringLiteral("BROKEN PIPE"))
-                                           process.setChildProcessModifier(_broken_pipe_error);
-                                       else
-                                           process.setStandardErrorFile(error);
-                                   });
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [&](QProcess &process) {
+            if (error == QStringLiteral("CLOSED"))
+                process.setChildProcessModifier([] { ::close(STDERR_FILENO); });
+            else if (error == QStringLiteral("BROKEN PIPE"))
+                process.setChildProcessModifier(_broken_pipe_error);
+            else
+                process.setStandardErrorFile(error);
+        });
         QCOMPARE(run.status, 2);
 #endif
     }
