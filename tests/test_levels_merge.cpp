@@ -23,7 +23,7 @@
 namespace {
 
 const QString MERGE = QStringLiteral("merge");
-const QString OUT = QStringLiteral("-o");
+const QString OUT_OPTION = QStringLiteral("-o");
 
 // A sound level: bear, candy and door on a floor, nothing else.
 const QByteArray BASE = level_file_bytes({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
@@ -98,8 +98,9 @@ private:
     // BASE OURS THEIRS in the test's folder merged into `out`.
     ToolRun _merge_into(const QString &out, const ProcessSetup &setup = {}) const
     {
-        return _merge({QStringLiteral("base.txt"), QStringLiteral("ours.txt"), QStringLiteral("theirs.txt"), OUT, out},
-                      setup);
+        return _merge(
+            {QStringLiteral("base.txt"), QStringLiteral("ours.txt"), QStringLiteral("theirs.txt"), OUT_OPTION, out},
+            setup);
     }
 
     // A shell command line in the test's folder, with the tool as "$0".
@@ -233,7 +234,7 @@ private slots:
     {
 #ifndef Q_OS_LINUX
         QSKIP("names of the standard streams as Linux has them");
-#endif
+#else
         QFETCH(QString, name);
         _write_versions(OURS, THEIRS);
         const QString log = _path(QStringLiteral("log"));
@@ -246,6 +247,7 @@ private slots:
         struct stat after = {};
         QVERIFY(::stat(QFile::encodeName(log).constData(), &after) == 0);
         QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+#endif
     }
 
     // A device there is written into, as every Unix tool does.
@@ -266,7 +268,7 @@ private slots:
     {
 #ifndef Q_OS_UNIX
         QSKIP("file names as bytes are Unix's");
-#endif
+#else
         if (!_have("bash"))
             QSKIP("needs bash to pass the name");
         _write_versions(OURS, THEIRS);
@@ -281,6 +283,7 @@ private slots:
         QVERIFY(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         QCOMPARE(file.readAll(), MERGED);
         QVERIFY(!QFile::exists(_path(QStringLiteral("caf\uFFFD.txt"))));
+#endif
     }
 
     // Replacing OUT keeps its permissions, a read-only one too where this
@@ -335,7 +338,8 @@ private slots:
         const bool driver = option.contains(QStringLiteral("--git"));
         QStringList arguments = option;
         arguments << QStringLiteral("base.txt") << QStringLiteral("ours.txt") << QStringLiteral("theirs.txt");
-        arguments << (driver ? QStringList{QStringLiteral("level.txt")} : QStringList{OUT, QStringLiteral("out.txt")});
+        arguments << (driver ? QStringList{QStringLiteral("level.txt")}
+                             : QStringList{OUT_OPTION, QStringLiteral("out.txt")});
         const ToolRun run = _merge(arguments);
         QCOMPARE(run.status, 1);
         const QByteArray merged = read_file(_path(driver ? QStringLiteral("ours.txt") : QStringLiteral("out.txt")));
@@ -355,7 +359,7 @@ private slots:
         _write_versions(OURS, THEIRS);
         const ToolRun run =
             _merge({QStringLiteral("--marker-size"), size, QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                    QStringLiteral("theirs.txt"), OUT, QStringLiteral("out.txt")});
+                    QStringLiteral("theirs.txt"), OUT_OPTION, QStringLiteral("out.txt")});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("--marker-size must be a whole number from 1 up"), run.err.constData());
         QCOMPARE(_left_over(), QStringList());
@@ -383,6 +387,9 @@ private slots:
     // conflict" (1), and OUT as it was.
     void no_git_for_the_line_merge()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("PATH also finds the program's libraries on Windows");
+#endif
         _write_versions(NOTED, THEIRS);
         QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
         const ToolRun run = _merge_into(QStringLiteral("out.txt"), [this](QProcess &process) {

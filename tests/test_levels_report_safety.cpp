@@ -125,7 +125,7 @@ private slots:
     {
 #ifndef Q_OS_UNIX
         QSKIP("names as bytes, made and passed by a Unix shell");
-#endif
+#else
         _dir = std::make_unique<QTemporaryDir>();
         QVERIFY(_dir->isValid());
         _names = _hostile_names();
@@ -136,6 +136,7 @@ private slots:
             QCOMPARE(::write(fd, NO_BEAR.constData(), size_t(NO_BEAR.size())), ssize_t(NO_BEAR.size()));
             ::close(fd);
         }
+#endif
     }
     void cleanupTestCase()
     {

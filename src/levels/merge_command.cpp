@@ -68,9 +68,9 @@ void _say(QIODevice &err, const QByteArray &what)
 bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevice &out, QIODevice &err)
 {
     const StandardStream stream =
-        out_argument == QStringLiteral("-") ? StandardStream::OUTPUT : standard_stream_named(out_argument);
-    if (stream != StandardStream::NONE)
-        return write_output(stream == StandardStream::OUTPUT ? out : err, err, bytes, "the merged level") == 0;
+        out_argument == QStringLiteral("-") ? StandardStream::STANDARD_OUTPUT : standard_stream_named(out_argument);
+    if (stream != StandardStream::NEITHER)
+        return write_output(stream == StandardStream::STANDARD_OUTPUT ? out : err, err, bytes, "the merged level") == 0;
     QString error;
     if (write_output_file(out_argument, false, bytes, &error))
         return true;
@@ -101,6 +101,7 @@ Version _read_version(const QString &argument)
     return version;
 }
 
+#ifdef Q_OS_UNIX
 // A piped version's bytes in a temporary file of their own, for git to read;
 // removed with it.
 std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char *role, QIODevice &err)
@@ -119,6 +120,7 @@ std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char 
     _say(err, version.level.printable + ": no copy of it could be made for git merge-file: " + error.toUtf8());
     return nullptr;
 }
+#endif
 
 // git's own line merge of the three files. As a driver, in place in ours,
 // with the labels git itself gives when it does not know the branches (as
@@ -128,22 +130,28 @@ int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker
                  QIODevice &out, QIODevice &err)
 {
     // git reads a pipe as empty: it gets copies of what came through.
+#ifdef Q_OS_UNIX
     std::array<std::unique_ptr<TemporaryFile>, 3> copies;
+#endif
+    bool copied = false;
     std::array<QString, 3> files;
     for (int side = 0; side < 3; ++side) {
         files[side] = versions[side].level.argument;
         if (!versions[side].piped)
             continue;
+#ifdef Q_OS_UNIX
         copies[side] = _copy_for_git(versions[side], ROLES[side], err);
         if (!copies[side])
             return 2;
         files[side] = QFile::decodeName(copies[side]->name());
+        copied = true;
+#endif
     }
     QStringList arguments{QStringLiteral("merge-file")};
     if (driver)
         arguments << QStringLiteral("-L") << QStringLiteral("ours") << QStringLiteral("-L") << QStringLiteral("base")
                   << QStringLiteral("-L") << QStringLiteral("theirs");
-    else if (copies[0] || copies[1] || copies[2])
+    else if (copied)
         // The labels git gives by default, the names as given, not the copies'.
         arguments << QStringLiteral("-L") << versions[1].level.argument << QStringLiteral("-L")
                   << versions[0].level.argument << QStringLiteral("-L") << versions[2].level.argument;

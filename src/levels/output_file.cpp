@@ -104,14 +104,14 @@ StandardStream standard_stream_named(const QString &path)
 #ifdef Q_OS_UNIX
     for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
         if (path == QLatin1String(name))
-            return StandardStream::OUTPUT;
+            return StandardStream::STANDARD_OUTPUT;
     for (const char *name : {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"})
         if (path == QLatin1String(name))
-            return StandardStream::ERROR;
+            return StandardStream::STANDARD_ERROR;
 #else
     Q_UNUSED(path);
 #endif
-    return StandardStream::NONE;
+    return StandardStream::NEITHER;
 }
 
 #ifdef Q_OS_UNIX

@@ -10,13 +10,13 @@
 
 namespace ow::levels {
 
-enum class StandardStream { NONE, OUTPUT, ERROR };
+enum class StandardStream { NEITHER, STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Which standard stream `path` reopens (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 and the same for 2). Opening one would give a second,
 // independent description of what the stream leads to: a log opened for
 // appending would be overwritten from its start, or replaced. So the caller
-// writes through the stream itself. NONE on Windows, which has no such names.
+// writes through the stream itself. NEITHER on Windows, which has no such names.
 StandardStream standard_stream_named(const QString &path);
 
 // Writes `bytes` to the file named `path` (as given: surrogate-escaped bytes

@@ -24,11 +24,11 @@ const QString PICTURE_EXTENSION = QStringLiteral(".png");
 PictureTarget::Kind _kind_of_named(const QString &path)
 {
     switch (standard_stream_named(path)) {
-    case StandardStream::OUTPUT:
+    case StandardStream::STANDARD_OUTPUT:
         return PictureTarget::Kind::STANDARD_OUTPUT;
-    case StandardStream::ERROR:
+    case StandardStream::STANDARD_ERROR:
         return PictureTarget::Kind::STANDARD_ERROR;
-    case StandardStream::NONE:
+    case StandardStream::NEITHER:
         break;
     }
     return PictureTarget::Kind::NAMED;
