@@ -196,6 +196,8 @@ int run_merge(const CommandCall &call)
         return options.usage_error(QStringLiteral("merge takes BASE OURS THEIRS"));
     if (!driver && !options.is_set(out_option))
         return options.usage_error(QStringLiteral("no -o OUT for the result"));
+    if (!driver && options.value(out_option).isEmpty())
+        return options.usage_error(QStringLiteral("the output name is empty"));
     int marker_size = 0; // git's own
     if (options.is_set(marker_option)) {
         bool number = false;
