@@ -317,6 +317,42 @@ private slots:
 #endif
     }
 
+    // Where a new file would show (other hard links to OUT, a folder this
+    // user may not write), OUT is overwritten in place: every name of it
+    // sees the result.
+    void out_written_in_place_data()
+    {
+        QTest::addColumn<bool>("hard_link");
+        QTest::newRow("a second hard link") << true;
+        QTest::newRow("a read-only folder") << false;
+    }
+    void out_written_in_place()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("hard links and folder permissions as Unix has them");
+#else
+        QFETCH(bool, hard_link);
+        if (!hard_link && ::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        _write_versions(OURS, THEIRS);
+        const QByteArray out = QFile::encodeName(_path(QStringLiteral("out.txt")));
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const QByteArray other = QFile::encodeName(_path(QStringLiteral("other name.txt")));
+        if (hard_link)
+            QVERIFY(::link(out.constData(), other.constData()) == 0);
+        const QByteArray folder = QFile::encodeName(_dir->path());
+        if (!hard_link)
+            QVERIFY(::chmod(folder.constData(), 0555) == 0);
+        const auto reopen = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), MERGED);
+        if (hard_link)
+            QCOMPARE(read_file(QFile::decodeName(other)), MERGED);
+        QCOMPARE(_left_over().size(), hard_link ? 2 : 1);
+#endif
+    }
+
     // git's %L reaches the line merge.
     void marker_size_data()
     {

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -61,6 +62,16 @@ bool _replace(const QByteArray &name, const struct stat *existing, const QByteAr
             *error = qt_error_string(errno);
             return false;
         }
+        // A new file would leave the file's other hard links with the old
+        // content, and a folder this user may not write takes none: there
+        // the file is overwritten in place, as the editor saves a level.
+        // (The system's own names only: a QString cannot carry every one.)
+        const QString path = QFile::decodeName(target);
+        const qsizetype slash = target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+        const bool folder_closed = ::access(folder.constData(), W_OK | X_OK) != 0 && errno == EACCES;
+        if ((existing->st_nlink > 1 || folder_closed) && QFile::encodeName(path) == target)
+            return write_level_bytes(path, bytes, error);
     }
     TemporaryFile temporary(target);
     if (temporary.handle() < 0) {

@@ -23,7 +23,9 @@ StandardStream standard_stream_named(const QString &path);
 // on Unix, see command_line.h). A regular file, or none yet, is written
 // aside and renamed over the old one: a symbolic link stays a link, the file
 // it leads to keeps its permissions (and, where the system lets this process
-// give them, its owner and group), and a read-only file is refused. Anything
+// give them, its owner and group), and a read-only file is refused; a file
+// with other hard links, or in a folder this user may not write, is
+// overwritten in place instead, as write_level_bytes() does it. Anything
 // else there (a pipe, a device such as /dev/null, a terminal) is written
 // into, unless `only_regular`, when it is refused. False with the reason in
 // *error. The temporary file goes on the signals temporary_file.h handles.
