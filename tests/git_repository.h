@@ -98,16 +98,3 @@ inline QByteArray sound_level()
     return level_text({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))}).toUtf8();
 }
 
-struct LevelCell {
-    int x;
-    int y;
-    char ch;
-};
-
-// `level` with the given cells changed.
-inline QByteArray level_with(QByteArray level, std::initializer_list<LevelCell> cells)
-{
-    for (const LevelCell &cell : cells)
-        level[cell.y * (28 + 1) + cell.x] = cell.ch;
-    return level;
-}

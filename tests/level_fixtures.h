@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <initializer_list>
 
 // 19 lines of 28 characters, each ended by LF.
 inline QString level_text(const QStringList &rows)
@@ -36,6 +37,21 @@ inline QStringList misaligned_level_rows()
         QStringLiteral("   P      D  G    ###  |"), QStringLiteral("short row"),
         QStringLiteral("vvvv>>>>><<<^^^"),
     };
+}
+
+// A cell of a level text to change: where, and the character it gets.
+struct LevelCell {
+    int x;
+    int y;
+    char ch;
+};
+
+// `level` (19 lines of 28 characters, LF line ends) with the given cells changed.
+inline QByteArray with_cells(QByteArray level, std::initializer_list<LevelCell> cells)
+{
+    for (const LevelCell &cell : cells)
+        level[cell.y * (ow::GRID_WIDTH + 1) + cell.x] = cell.ch;
+    return level;
 }
 
 // Every placeable type but the eraser, in palette order, cell after cell

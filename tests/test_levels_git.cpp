@@ -26,19 +26,8 @@ QByteArray _level(const QStringList &rows)
 // A sound level: bear, candy and door on a floor, nothing else.
 const QByteArray BASE = _level({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
 
-struct Cell {
-    int x;
-    int y;
-    char ch;
-};
-
-// `level` with the given cells changed (LF line ends, 29 bytes a line).
-QByteArray _with(QByteArray level, std::initializer_list<Cell> cells)
-{
-    for (const Cell &cell : cells)
-        level[cell.y * (28 + 1) + cell.x] = cell.ch;
-    return level;
-}
+// `level` with the given cells changed.
+constexpr auto _with = &with_cells;
 
 QByteArray _crlf(QByteArray text)
 {

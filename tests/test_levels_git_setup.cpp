@@ -285,11 +285,11 @@ private Q_SLOTS:
 
         const QString name = QStringLiteral("$(touch pwned).txt");
         const QByteArray base = sound_level();
-        const ToolRun git = repo().merge(name, base, level_with(base, {{20, 5, '|'}}), level_with(base, {{3, 5, '*'}}));
+        const ToolRun git = repo().merge(name, base, with_cells(base, {{20, 5, '|'}}), with_cells(base, {{3, 5, '*'}}));
         for (const QString &folder_ran_in : {repo().top(), bin, repo().home()})
             QVERIFY2(!QFileInfo::exists(folder_ran_in + QStringLiteral("/pwned")), qPrintable(folder_ran_in));
         QCOMPARE(git.status, 0);
-        QCOMPARE(read_file(repo().path(name)), level_with(base, {{3, 5, '*'}, {20, 5, '|'}}));
+        QCOMPARE(read_file(repo().path(name)), with_cells(base, {{3, 5, '*'}, {20, 5, '|'}}));
         QString quoted = bin;
         quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")).replace(QLatin1Char('%'), QStringLiteral("%%"));
         QCOMPARE(QString::fromUtf8(driver),
@@ -306,17 +306,17 @@ private Q_SLOTS:
         const QByteArray base = sound_level();
         QVERIFY(repo().commit(level, base, QStringLiteral("base")));
         QVERIFY(repo().switch_to(QStringLiteral("b"), true));
-        QVERIFY(repo().commit(level, level_with(base, {{3, 5, '*'}}), QStringLiteral("b: brick")));
+        QVERIFY(repo().commit(level, with_cells(base, {{3, 5, '*'}}), QStringLiteral("b: brick")));
         QVERIFY(repo().git({QStringLiteral("tag"), QStringLiteral("b1")}).status == 0);
         QVERIFY(repo().switch_to(QStringLiteral("main")));
-        QVERIFY(repo().commit(level, level_with(base, {{3, 5, '|'}}), QStringLiteral("main: ladder")));
+        QVERIFY(repo().commit(level, with_cells(base, {{3, 5, '|'}}), QStringLiteral("main: ladder")));
         QVERIFY(repo().git({QStringLiteral("tag"), QStringLiteral("a1")}).status == 0);
         // Each side takes the other in, keeping its own cell.
         QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("b1")}).status, 1);
-        QVERIFY(repo().commit(level, level_with(base, {{3, 5, '|'}}), QStringLiteral("main keeps the ladder")));
+        QVERIFY(repo().commit(level, with_cells(base, {{3, 5, '|'}}), QStringLiteral("main keeps the ladder")));
         QVERIFY(repo().switch_to(QStringLiteral("b")));
         QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("a1")}).status, 1);
-        QVERIFY(repo().commit(level, level_with(base, {{3, 5, '*'}}), QStringLiteral("b keeps the brick")));
+        QVERIFY(repo().commit(level, with_cells(base, {{3, 5, '*'}}), QStringLiteral("b keeps the brick")));
         QVERIFY(repo().switch_to(QStringLiteral("main")));
         QCOMPARE(repo()
                      .git({QStringLiteral("merge-base"), QStringLiteral("--all"), QStringLiteral("main"),
@@ -341,7 +341,7 @@ private Q_SLOTS:
         const QString level = QStringLiteral("level.txt");
         const QByteArray base = sound_level();
         QVERIFY(repo().commit(level, base, QStringLiteral("base")));
-        const QByteArray edited = level_with(base, {{3, 5, '|'}, {27, 1, ' '}});
+        const QByteArray edited = with_cells(base, {{3, 5, '|'}, {27, 1, ' '}});
         QVERIFY(repo().write(level, edited));
         const ToolRun check = repo().git({QStringLiteral("diff"), QStringLiteral("--check")});
         QVERIFY2(check.status == 0, check.out);
@@ -508,13 +508,13 @@ private Q_SLOTS:
                 0);
         QCOMPARE(repo().tool({SETUP, QStringLiteral("*.txt")}).status, 0);
         QVERIFY(repo().commit(QStringLiteral(".gitattributes"), _attributes(), QStringLiteral("attributes")));
-        const QByteArray doorless = level_with(sound_level(), {{7, 0, ' '}});
+        const QByteArray doorless = with_cells(sound_level(), {{7, 0, ' '}});
         const QString name = QStringLiteral("draft é.txt");
         const ToolRun git =
-            repo().merge(name, doorless, level_with(doorless, {{20, 5, '|'}}), level_with(doorless, {{3, 5, '*'}}));
+            repo().merge(name, doorless, with_cells(doorless, {{20, 5, '|'}}), with_cells(doorless, {{3, 5, '*'}}));
         QCOMPARE(git.status, 0);
         QVERIFY2(!git.err.contains("not a plain level"), git.err);
-        QByteArray merged = level_with(doorless, {{3, 5, '*'}, {20, 5, '|'}});
+        QByteArray merged = with_cells(doorless, {{3, 5, '*'}, {20, 5, '|'}});
         QCOMPARE(repo().git({QStringLiteral("show"), QStringLiteral("HEAD:") + name}).out, merged);
         if (autocrlf)
             merged.replace("\n", "\r\n");

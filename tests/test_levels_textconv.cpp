@@ -33,11 +33,11 @@ private Q_SLOTS:
         QTest::newRow("a plain level in CR LF") << QByteArray(level).replace("\n", "\r\n") << true;
         QTest::newRow("with a byte-order mark") << "\xEF\xBB\xBF" + level << true;
         // A game rule is no reason: the merge merges it cell by cell too.
-        QTest::newRow("no door yet") << level_with(level, {{7, 0, ' '}}) << true;
+        QTest::newRow("no door yet") << with_cells(level, {{7, 0, ' '}}) << true;
         QTest::newRow("a README") << QByteArray("World one\n\nTwelve levels.\n") << false;
         QTest::newRow("credits, non-ASCII") << QByteArray("Levels: Zo\xc3\xab, J\xc3\xbcrgen\n") << false;
         QTest::newRow("a note after the level") << level + "# the hard one\n" << false;
-        QTest::newRow("a tab in a row") << level_with(level, {{5, 5, '\t'}}) << false;
+        QTest::newRow("a tab in a row") << with_cells(level, {{5, 5, '\t'}}) << false;
         QTest::newRow("conflict markers") << level.left(29) + "<<<<<<< HEAD\n" + level.mid(29, 29) + "=======\n"
                 + level.mid(29, 29) + ">>>>>>> side\n"
                 + level.mid(58) << false;
@@ -120,7 +120,7 @@ private Q_SLOTS:
                 content.replace("\n", "\r\n");
             return write_file(top + QLatin1Char('/') + name, content);
         };
-        QVERIFY(in_tree(QStringLiteral("levels/01.txt"), level_with(level, {{3, 5, '|'}})));
+        QVERIFY(in_tree(QStringLiteral("levels/01.txt"), with_cells(level, {{3, 5, '|'}})));
         QVERIFY(in_tree(QStringLiteral("levels/02.txt"), level + "# the hard one\n"));
         QVERIFY(in_tree(QStringLiteral("levels/README.txt"), "World one\nNow with ladders.\n"));
         QVERIFY(in_tree(QStringLiteral("levels/credits.txt"), "Zo\xc3\xab, J\xc3\xbcrgen\n"));

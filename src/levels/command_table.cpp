@@ -24,7 +24,7 @@ const std::vector<Command> &commands()
          false},
         {"diff", "razirava-levels diff [--json] OLD NEW | --textconv FILE",
          "list the cells that differ between two levels", run_diff, false},
-        {"merge", "razirava-levels merge BASE OURS THEIRS -o OUT | --git BASE OURS THEIRS PATH",
+        {"merge", "razirava-levels merge BASE OURS THEIRS -o OUT | --git [--marker-size N] BASE OURS THEIRS PATH",
          "merge three versions of a level cell by cell (git's merge driver)", run_merge, false},
         {"resolve", "razirava-levels resolve [PATH...]",
          "finish or list again the merge of level files git holds as conflicted", run_resolve, false},
