@@ -156,7 +156,7 @@ private Q_SLOTS:
                  run.out);
         const QString program = _quoted_program(LEVELS_TOOL_PATH);
         for (const auto &[key, value] : std::vector<std::pair<QString, QString>>{
-                 {QStringLiteral("merge.razirava.driver"), program + QStringLiteral(" merge --git -- %O %A %B %P")},
+                 {QStringLiteral("merge.razirava.driver"), program + QStringLiteral(" merge --git --marker-size %L -- %O %A %B %P")},
                  {QStringLiteral("merge.razirava.recursive"), QStringLiteral("binary")},
                  {QStringLiteral("diff.razirava.textconv"), program + QStringLiteral(" diff --textconv")},
                  {QStringLiteral("diff.razirava.cachetextconv"), QStringLiteral("true")}}) {
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QString quoted = bin;
         quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")).replace(QLatin1Char('%'), QStringLiteral("%%"));
         QCOMPARE(QString::fromUtf8(driver),
-                 QLatin1Char('\'') + quoted + QStringLiteral("/razirava-levels' merge --git -- %O %A %B %P\n"));
+                 QLatin1Char('\'') + quoted + QStringLiteral("/razirava-levels' merge --git --marker-size %L -- %O %A %B %P\n"));
     }
 
     // Two merge bases that settled one cell differently: git merges them
@@ -412,7 +412,7 @@ private Q_SLOTS:
 
         const QByteArray ours = "*.txt merge=razirava diff=razirava -whitespace\n";
         const QByteArray merge_line = "merge driver 'razirava': configured: "
-            + _quoted_program(LEVELS_TOOL_PATH).toUtf8() + " merge --git -- %O %A %B %P\n";
+            + _quoted_program(LEVELS_TOOL_PATH).toUtf8() + " merge --git --marker-size %L -- %O %A %B %P\n";
         const QByteArray diff_line =
             "diff driver 'razirava': configured: " + _quoted_program(LEVELS_TOOL_PATH).toUtf8() + " diff --textconv\n";
         QTest::newRow("ready, with tracked files")
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QTest::newRow("the program gone")
             << ours
             << QStringList{QStringLiteral("merge.razirava.driver"),
-                           QStringLiteral("'/nowhere/razirava-levels' merge --git -- %O %A %B %P")}
+                           QStringLiteral("'/nowhere/razirava-levels' merge --git --marker-size %L -- %O %A %B %P")}
             << 1 << "merge driver 'razirava': runs /nowhere/razirava-levels, which is not there\n" + diff_line
             << QByteArray(
                    "razirava-levels: git-setup: not configured: merge driver 'razirava'; 'razirava-levels "
@@ -519,6 +519,21 @@ private Q_SLOTS:
         if (autocrlf)
             merged.replace("\n", "\r\n");
         QCOMPARE(read_file(repo().path(name)), merged);
+    }
+
+    // A text file under the level pattern goes to git's line merge through
+    // the driver, which must draw its markers as long as the attribute asks.
+    void line_merge_keeps_the_marker_size()
+    {
+        QCOMPARE(repo().tool({SETUP, QStringLiteral("*.txt")}).status, 0);
+        QVERIFY(repo().commit(QStringLiteral(".gitattributes"), _attributes() + "notes.txt conflict-marker-size=12\n",
+                              QStringLiteral("attributes")));
+        const ToolRun git = repo().merge(QStringLiteral("notes.txt"), "one\ntwo\n", "one\nours\n", "one\ntheirs\n");
+        QCOMPARE(git.status, 1);
+        const QByteArray merged = read_file(repo().path(QStringLiteral("notes.txt")));
+        QVERIFY2(merged.contains("\n" + QByteArray(12, '<') + " ") || merged.startsWith(QByteArray(12, '<') + " "), merged);
+        QVERIFY2(merged.contains("\n" + QByteArray(12, '=') + "\n"), merged);
+        QVERIFY2(!merged.contains(QByteArray(13, '<')), merged);
     }
 };
 

@@ -63,7 +63,7 @@ const char *const GIT_SETUP_HELP =
 // The command git runs as the textconv: the level in, one line per cell out.
 const char *const TEXTCONV_ARGUMENTS = "diff --textconv";
 // "--": a path (%P) may start with "-".
-const char *const MERGE_DRIVER_ARGUMENTS = "merge --git -- %O %A %B %P";
+const char *const MERGE_DRIVER_ARGUMENTS = "merge --git --marker-size %L -- %O %A %B %P";
 const char *const MERGE_DRIVER_TITLE = "Ostrawick levels, merged cell by cell by razirava-levels";
 // The attributes of a level file's line, after its pattern.
 const char *const LEVEL_ATTRIBUTES = "merge=razirava diff=razirava -whitespace";
