@@ -97,4 +97,3 @@ inline QByteArray sound_level()
 {
     return level_text({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))}).toUtf8();
 }
-

@@ -330,7 +330,8 @@ private Q_SLOTS:
         // The driver git runs is this very tool.
         const QByteArray driver = _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
         QCOMPARE(driver,
-                 "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git --marker-size %L -- %O %A %B %P\n");
+                 "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8()
+                     + "' merge --git --marker-size %L -- %O %A %B %P\n");
     }
 
     // --global: the drivers in the user's own config and the patterns in the

@@ -156,7 +156,8 @@ private Q_SLOTS:
                  run.out);
         const QString program = _quoted_program(LEVELS_TOOL_PATH);
         for (const auto &[key, value] : std::vector<std::pair<QString, QString>>{
-                 {QStringLiteral("merge.razirava.driver"), program + QStringLiteral(" merge --git --marker-size %L -- %O %A %B %P")},
+                 {QStringLiteral("merge.razirava.driver"),
+                  program + QStringLiteral(" merge --git --marker-size %L -- %O %A %B %P")},
                  {QStringLiteral("merge.razirava.recursive"), QStringLiteral("binary")},
                  {QStringLiteral("diff.razirava.textconv"), program + QStringLiteral(" diff --textconv")},
                  {QStringLiteral("diff.razirava.cachetextconv"), QStringLiteral("true")}}) {
@@ -293,7 +294,8 @@ private Q_SLOTS:
         QString quoted = bin;
         quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")).replace(QLatin1Char('%'), QStringLiteral("%%"));
         QCOMPARE(QString::fromUtf8(driver),
-                 QLatin1Char('\'') + quoted + QStringLiteral("/razirava-levels' merge --git --marker-size %L -- %O %A %B %P\n"));
+                 QLatin1Char('\'') + quoted
+                     + QStringLiteral("/razirava-levels' merge --git --marker-size %L -- %O %A %B %P\n"));
     }
 
     // Two merge bases that settled one cell differently: git merges them
@@ -531,7 +533,8 @@ private Q_SLOTS:
         const ToolRun git = repo().merge(QStringLiteral("notes.txt"), "one\ntwo\n", "one\nours\n", "one\ntheirs\n");
         QCOMPARE(git.status, 1);
         const QByteArray merged = read_file(repo().path(QStringLiteral("notes.txt")));
-        QVERIFY2(merged.contains("\n" + QByteArray(12, '<') + " ") || merged.startsWith(QByteArray(12, '<') + " "), merged);
+        QVERIFY2(merged.contains("\n" + QByteArray(12, '<') + " ") || merged.startsWith(QByteArray(12, '<') + " "),
+                 merged);
         QVERIFY2(merged.contains("\n" + QByteArray(12, '=') + "\n"), merged);
         QVERIFY2(!merged.contains(QByteArray(13, '<')), merged);
     }
