@@ -15,6 +15,10 @@
 #   scripts/check-package.sh --no-rebuild build   # not the two builds (package.sh)
 set -euo pipefail
 root=$(realpath "$(dirname "$0")/..")
+# One locale whatever the caller's: appstreamcli's verdict, which is read
+# below, is translated. C.UTF-8 comes with Debian's C library.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 rebuild=1
 if [ "${1:-}" = "--no-rebuild" ]; then
     rebuild=0

@@ -7,6 +7,11 @@
 #   BUILD_DIR=/tmp/x scripts/ci-asan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One locale whatever the caller's (a fresh Debian root has none, a
+# translated one changes what the tools print, which the tests read):
+# C.UTF-8 comes with Debian's C library, no locales package needed.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build_dir=${BUILD_DIR:-build-asan}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DRAZIRAVA_SANITIZE=address,undefined \
     -DRAZIRAVA_BUILD_BENCHMARKS=OFF -DRAZIRAVA_E2E=OFF -DRAZIRAVA_PACKAGE_CHECKS=OFF \

@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh             # everything the tests need (scripts/test.sh)
 #   scripts/install-deps.sh --run       # only what building and running the editor needs
 #   scripts/install-deps.sh --package   # only what building the Debian package needs
+#   scripts/install-deps.sh --screenshot  # only what scripts/screenshot.sh runs
 set -euo pipefail
 
 # Building the programs.
@@ -32,12 +33,17 @@ test_packages=(
     clang libclang-rt-14-dev llvm-14 lld clang-format
     lintian desktop-file-utils appstream
 )
+# Retaking the screenshot: a virtual X display, xdotool to drive File ›
+# Open…, curl to ask the editor what it serves, ImageMagick's import to
+# capture the window.
+screenshot_packages=(xvfb xauth xdotool curl imagemagick)
 
 case "${1:-}" in
     --run) packages=("${build_packages[@]}" "${run_packages[@]}") ;;
     --package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+    --screenshot) packages=("${screenshot_packages[@]}") ;;
     "") packages=("${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--run | --package | --screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()

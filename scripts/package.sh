@@ -11,6 +11,7 @@
 #
 #   scripts/package.sh                      # build-release/razirava_VERSION_ARCH.deb
 #   BUILD_DIR=/tmp/p scripts/package.sh
+#   JOBS=4 scripts/package.sh               # at most 4 compilers at once
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath -m "${BUILD_DIR:-build-release}")
@@ -29,10 +30,13 @@ export SOURCE_DATE_EPOCH
 umask 022
 
 # Neither tests nor benchmarks: then "all", which cpack builds, is just the
-# programs. A build folder configured otherwise is configured again.
+# programs. A build folder configured otherwise is configured again. The
+# compiler's own linker, GNU ld, whether or not lld is installed (the build
+# takes lld where it finds it, and the two lay out the programs differently),
+# so that the package is the same on any machine, not only in any clone.
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DRAZIRAVA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build_dir" --target razirava razirava-levels --parallel "$(nproc)"
+    -DBUILD_TESTING=OFF -DRAZIRAVA_BUILD_BENCHMARKS=OFF -DRAZIRAVA_LLD=OFF >/dev/null
+cmake --build "$build_dir" --target razirava razirava-levels --parallel "${JOBS:-$(nproc)}"
 
 rm -f "$build_dir"/razirava_*.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)

@@ -7,8 +7,8 @@
 #   scripts/screenshot.sh            # uses the program in build/
 #   BUILD_DIR=/tmp/b scripts/screenshot.sh
 #
-# Needs xvfb-run, xdotool, curl (scripts/install-deps.sh) and ImageMagick's
-# import (apt-get install imagemagick).
+# Installs what it runs first (scripts/install-deps.sh --screenshot): Xvfb,
+# xdotool, curl and ImageMagick's import.
 set -euo pipefail
 
 # ---- inside the virtual display ----
@@ -68,8 +68,12 @@ build_dir=${BUILD_DIR:-build}
 bin=$(realpath -m "$build_dir/src/razirava")
 level=$(realpath docs/sample-level.txt)
 
+scripts/install-deps.sh --screenshot
 for tool in xvfb-run xdotool import curl; do
-    command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || {
+        echo "screenshot: $tool is missing; scripts/install-deps.sh --screenshot installs it" >&2
+        exit 1
+    }
 done
 if [ ! -x "$bin" ]; then
     echo "screenshot: no program at $bin; build it first (scripts/build.sh, or set BUILD_DIR)" >&2

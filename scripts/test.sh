@@ -11,6 +11,11 @@
 #   WERROR=ON scripts/test.sh        # warnings fail the builds (CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One locale whatever the caller's (a fresh Debian root has none, a
+# translated one changes what the tools print, which the tests read):
+# C.UTF-8 comes with Debian's C library, no locales package needed.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build_dir=${BUILD_DIR:-build}
 scripts/install-deps.sh
 if [ "${1:-}" != "--quick" ]; then

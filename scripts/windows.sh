@@ -10,6 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Wine names the files of the Unix file system in the locale's character set:
+# without a locale (a fresh Debian root has no LANG) it cannot make a file
+# whose name is not ASCII, and another caller's locale would make another
+# run. C.UTF-8 comes with Debian's C library, no locales package needed.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
@@ -46,7 +52,7 @@ trap 'rm -rf "$wine_tmp"' EXIT
 export TMPDIR=$wine_tmp
 qt=$out/qt6-mingw
 build=$out/build
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # Without the 'wine' package's launcher, its 64-bit loader runs the 64-bit programs alike.
 WINE=${WINE:-$(command -v wine || echo /usr/lib/wine/wine64)}
 WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <initializer_list>
 
 // 19 lines of 28 characters, each ended by LF.
 inline QString level_text(const QStringList &rows)
@@ -36,6 +37,32 @@ inline QString rock_level_text(const QStringList &rows)
 inline QByteArray level_file_bytes(const QStringList &rows)
 {
     return level_text(rows).toUtf8();
+}
+
+// Every placeable type somewhere, several bears and doors, and a misaligned
+// row, so that a picture of it shows the decoder's reading of the file.
+inline QStringList misaligned_level_rows()
+{
+    return {
+        QStringLiteral("|-*@E12^v<>#GPD"),          QStringLiteral(""),
+        QStringLiteral("   P      D  G    ###  |"), QStringLiteral("short row"),
+        QStringLiteral("vvvv>>>>><<<^^^"),
+    };
+}
+
+// A cell of a level text to change: where, and the character it gets.
+struct LevelCell {
+    int x;
+    int y;
+    char ch;
+};
+
+// `level` (19 lines of 28 characters, LF line ends) with the given cells changed.
+inline QByteArray with_cells(QByteArray level, std::initializer_list<LevelCell> cells)
+{
+    for (const LevelCell &cell : cells)
+        level[cell.y * (ow::GRID_WIDTH + 1) + cell.x] = cell.ch;
+    return level;
 }
 
 // Every placeable type but the eraser, in palette order, cell after cell

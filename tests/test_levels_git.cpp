@@ -26,19 +26,8 @@ QByteArray _level(const QStringList &rows)
 // A sound level: bear, candy and door on a floor, nothing else.
 const QByteArray BASE = _level({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
 
-struct Cell {
-    int x;
-    int y;
-    char ch;
-};
-
-// `level` with the given cells changed (LF line ends, 29 bytes a line).
-QByteArray _with(QByteArray level, std::initializer_list<Cell> cells)
-{
-    for (const Cell &cell : cells)
-        level[cell.y * (28 + 1) + cell.x] = cell.ch;
-    return level;
-}
+// `level` with the given cells changed.
+constexpr auto _with = &with_cells;
 
 QByteArray _crlf(QByteArray text)
 {
@@ -238,7 +227,10 @@ private Q_SLOTS:
         QVERIFY(read_file(_path(name)).contains("<<<<<<< HEAD\n"));
         const ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QVERIFY2(check.out.startsWith("pack one/my level.txt:6:1: error: git merge conflict marker: ")
-                     && check.out.endsWith("[conflict-marker]\n") && check.out.count('\n') == 1,
+                     && check.out.contains("[conflict-marker]\n")
+                     // and, while git holds it as unmerged, the cells still in conflict
+                     && check.out.count("[merge-conflict]\n") == (status == 0 ? 0 : 1)
+                     && check.out.count('\n') == (status == 0 ? 1 : 2),
                  check.out);
         QVERIFY(QDir(_repo()).mkdir(QStringLiteral("elsewhere")));
 
@@ -318,9 +310,10 @@ private Q_SLOTS:
         const ToolRun first = _tool(setup, _repo());
         QCOMPARE(first.err, QByteArray());
         QCOMPARE(first.status, 0);
+        // Our line without -whitespace is upgraded in place, not repeated.
         const QByteArray expected =
-            "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava\r\n"
-            "\"my levels/*.txt\" merge=razirava diff=razirava\r\n";
+            "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava -whitespace\r\n"
+            "\"my levels/*.txt\" merge=razirava diff=razirava -whitespace\r\n";
         QCOMPARE(read_file(attributes), expected);
         const QByteArray config = read_file(_path(QStringLiteral(".git/config")));
         QVERIFY(config.contains("[merge \"razirava\"]"));
@@ -337,10 +330,12 @@ private Q_SLOTS:
         // The driver git runs is this very tool.
         const QByteArray driver = _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
         QCOMPARE(driver,
-                 "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8() + "' merge --git -- %O %A %B %P\n");
+                 "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8()
+                     + "' merge --git --marker-size %L -- %O %A %B %P\n");
     }
 
-    // --global: the drivers in the user's own config, the attributes in the repository all the same.
+    // --global: the drivers in the user's own config and the patterns in the
+    // user's own attributes file; the repository it runs in is not touched.
     void git_setup_global()
     {
         if (!_have_git)
@@ -349,8 +344,9 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         QVERIFY(read_file(_home->filePath(QStringLiteral(".gitconfig"))).contains("[merge \"razirava\"]"));
         QVERIFY(!read_file(_path(QStringLiteral(".git/config"))).contains("razirava"));
-        QCOMPARE(read_file(_path(QStringLiteral(".gitattributes"))),
-                 QByteArray("*.txt merge=razirava diff=razirava\n"));
+        QVERIFY(!QFileInfo::exists(_path(QStringLiteral(".gitattributes"))));
+        QCOMPARE(read_file(_home->filePath(QStringLiteral(".config/git/attributes"))),
+                 QByteArray("*.txt merge=razirava diff=razirava -whitespace\n"));
         QCOMPARE(_tool({QStringLiteral("git-setup")}).status, 0);
     }
 

@@ -1,14 +1,12 @@
-// razirava-levels render, run as a process: its pictures are the editor's
-// board pixel for pixel, it needs no display, and it fails clearly.
+// razirava-levels render, run as a process: its pictures, that it needs no
+// display, and that it fails clearly. That they are the editor's board pixel
+// for pixel is test_board_matches_render's, which links the board.
 
 #include "board_geometry.h"
 #include "board_marks.h"
 #include "file_helpers.h"
 #include "level_fixtures.h"
 #include "levels_tool.h"
-#include "level_state.h"
-#include "level_widget.h"
-#include "prefs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,42 +23,7 @@ namespace {
 const QString TOOL = LEVELS_TOOL_PATH;
 // The module that draws, as found from the program's folder.
 const QString MODULE_PATH = QStringLiteral(RENDER_MODULE);
-// Painted under the board so that pixels it leaves alone can be told apart.
-const QColor UNTOUCHED(1, 2, 3);
-
-// Every placeable type somewhere, several bears and doors, and a misaligned
-// row, so the picture shows the decoder's reading of the file.
-const QStringList LEVEL_ROWS = {
-    QStringLiteral("|-*@E12^v<>#GPD"),          QStringLiteral(""),
-    QStringLiteral("   P      D  G    ###  |"), QStringLiteral("short row"),
-    QStringLiteral("vvvv>>>>><<<^^^"),
-};
-
-// The editor's board after opening the level: what it draws, with the
-// pixels it leaves to the window's background marked.
-QImage _editor_board(const QString &level_path, int c)
-{
-    prefs::set_cell_size(c);
-    load_rows({});
-    _decode_level(QString::fromUtf8(read_file(level_path)));
-    set_current_cell_type(PLACEABLE_TYPES.front());
-    LevelWidget board(QFileInfo(TOOL).dir().filePath(QStringLiteral("images")));
-    QImage image(board.size(), QImage::Format_ARGB32);
-    image.fill(UNTOUCHED);
-    board.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
-// The same picture with what the board leaves alone made transparent, as the
-// tool writes it.
-QImage _as_written(QImage board)
-{
-    for (int y = 0; y < board.height(); ++y)
-        for (int x = 0; x < board.width(); ++x)
-            if (board.pixelColor(x, y) == UNTOUCHED)
-                board.setPixelColor(x, y, Qt::transparent);
-    return board;
-}
+const QStringList LEVEL_ROWS = misaligned_level_rows();
 
 } // namespace
 
@@ -89,40 +52,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        prefs::init(_dir.filePath(QStringLiteral("settings.ini")));
         _level = _dir.filePath(QStringLiteral("pack.lvl"));
         QVERIFY(write_file(_level, level_text(LEVEL_ROWS).toUtf8()));
-    }
-    void cleanupTestCase() { prefs::close(); }
-
-    void matches_the_editor_data()
-    {
-        QTest::addColumn<int>("c");
-        QTest::addColumn<bool>("board");
-        for (int c : {20, 40, 13})
-            for (bool board : {false, true})
-                QTest::addRow("c=%d%s", c, board ? " board" : "") << c << board;
-    }
-    void matches_the_editor()
-    {
-        QFETCH(int, c);
-        QFETCH(bool, board);
-        const QString png = _dir.filePath(QStringLiteral("out.png"));
-        QStringList arguments{QStringLiteral("render"), QStringLiteral("--cell-size"),
-                              QString::number(c),       _level,
-                              QStringLiteral("-o"),     png};
-        if (board)
-            arguments << QStringLiteral("--board");
-        const ToolRun run = run_levels_tool(arguments);
-        QCOMPARE(run.status, 0);
-        QVERIFY2(run.err.isEmpty(), run.err.constData());
-
-        const QImage written = QImage(png).convertToFormat(QImage::Format_ARGB32);
-        QImage editor = _editor_board(_level, c);
-        if (!board)
-            editor = editor.copy(0, 0, GRID_WIDTH * c, GRID_HEIGHT * c);
-        QCOMPARE(written.size(), QSize(GRID_WIDTH * c, (board ? BOARD_ROWS : GRID_HEIGHT) * c));
-        QCOMPARE(written, _as_written(editor));
     }
 
     void several_files_and_standard_output()

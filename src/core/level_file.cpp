@@ -472,4 +472,27 @@ bool write_level_bytes(const QString &path, const QByteArray &bytes, QString *er
 #endif
 }
 
+bool write_native_level_bytes(const NativeFileName &name, const QByteArray &bytes, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const QString path = QFile::decodeName(name);
+    if (QFile::encodeName(path) == name)
+        return write_level_bytes(path, bytes, error);
+    // Qt would open another name (U+FFFD in place of each such byte), so
+    // neither its save file nor its file information can be used.
+    struct stat existing = {};
+    if (::stat(name.constData(), &existing) != 0) {
+        *error = _system_error(errno);
+        return false;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        *error = not_a_regular_file(existing.st_mode);
+        return false;
+    }
+    return _write_in_place(name, bytes, error);
+#else
+    return write_level_bytes(name, bytes, error);
+#endif
+}
+
 } // namespace ow

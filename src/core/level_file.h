@@ -59,6 +59,11 @@ bool write_level_file(const QString &path, const QByteArray &text, QString *erro
 // The same, writing `bytes` exactly as they are (line ends chosen by the caller).
 bool write_level_bytes(const QString &path, const QByteArray &bytes, QString *error);
 
+// The same for a name taken straight from the system. A name that a QString
+// cannot carry (bytes that are not UTF-8) is written in place, keeping the
+// file itself; only an existing regular file can be written so.
+bool write_native_level_bytes(const NativeFileName &name, const QByteArray &bytes, QString *error);
+
 // Writes every byte of `bytes` to `device` (opened unbuffered, so that each
 // write reaches the system and its failure is seen here); false with the
 // system's reason (a full disk, a file too large, a broken pipe) in *error.

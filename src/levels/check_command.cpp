@@ -4,10 +4,12 @@
 #include "level_argument.h"
 #include "level_checks.h"
 #include "output_stream.h"
+#include "unmerged_level.h"
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ow::levels {
 
@@ -33,6 +35,16 @@ const char *const CHECK_HELP =
     "                   may be given more than once\n"
     "  -q, --quiet      print no summary line on standard error\n"
     "  -h, --help       show this help\n"
+    "\n"
+    "A FILE that git holds as unmerged (a merge, rebase or cherry-pick stopped\n"
+    "on it, until 'git add') is also merged from the three versions in git's\n"
+    "index, and each cell still in conflict is listed after the findings, as the\n"
+    "merge listed it:\n"
+    "\n"
+    "  FILE:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]\n"
+    "\n"
+    "(on standard error with a --format other than lines), whatever the file\n"
+    "holds by then. Fix those cells, then 'git add FILE'.\n"
     "\n"
     "Exit status: 0 when no finding is an error (warnings allowed), 1 when one\n"
     "is, 2 for a usage error, a file that cannot be read or a report that cannot\n"
@@ -97,9 +109,33 @@ int run_check(const CommandCall &call)
     Tally tally;
     const std::unique_ptr<ReportWriter> report =
         make_report_writer(options.is_set(json_option) ? ReportFormat::JSON : *format, call.out);
-    for (const QString &file : files) {
+    // Each file git holds as unmerged, with the merge of its versions in the
+    // index, listed once the findings are written.
+    const std::vector<std::pair<int, UnmergedFile>> unmerged = unmerged_arguments(files);
+    std::vector<std::pair<LevelArgument, LevelFileMerge>> conflicts;
+    BlobReader blobs;
+    QString git_error; // ignored: git trouble leaves the files to the checks alone, which need no git
+    const bool sized = unmerged.empty()
+        || blobs.size_up(
+            [&] {
+                std::vector<UnmergedFile> each;
+                for (const auto &[place, file] : unmerged)
+                    each.push_back(file);
+                return each;
+            }(),
+            &git_error);
+    auto next_unmerged = unmerged.begin();
+    for (int place = 0; place < files.size(); ++place) {
+        const QString &file = files[place];
         ++tally.files;
         const LevelArgument level = read_level_argument(file);
+        for (; sized && next_unmerged != unmerged.end() && next_unmerged->first == place; ++next_unmerged) {
+            const StagedMerge merge = merge_stages(next_unmerged->second, blobs, level.bytes);
+            if (merge.merge && !merge.merge->merge.clean()) {
+                tally.errors += merge.merge->conflicts();
+                conflicts.emplace_back(merged_file_name(file), *merge.merge);
+            }
+        }
         report->begin_file(level);
         const auto add = [&](const LevelFinding &finding) {
             if (ignored[std::size_t(finding.rule)])
@@ -114,9 +150,19 @@ int run_check(const CommandCall &call)
         }
         check_level_text(*level.text, add);
     }
-    const bool written = report->finish();
+    bool written = report->finish();
     if (!written)
         report_unwritten(call.err, "the report", report->error());
+    const bool lines = *format == ReportFormat::LINES && !options.is_set(json_option);
+    for (const auto &[level, merge] : conflicts) {
+        QString error;
+        if (!report_conflicts(merge.merge, level, lines ? call.out : call.err, &error)) {
+            if (written)
+                report_unwritten(call.err, "the report", error);
+            written = false;
+            break;
+        }
+    }
 
     if (!options.is_set(quiet_option))
         call.err.write((_plural(tally.files, "file", "files") + QStringLiteral(", ")

@@ -23,7 +23,9 @@
 //     disk or a closed pipe is an error and not a silent success.
 //  2. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
 //     one-line summary the program's help lists, run_NAME, and whether it needs an application object.
-//  3. A section in packaging/razirava-levels.1.
+//  3. A section in packaging/razirava-levels.1, the synopsis in its SYNOPSIS and the name in its
+//     DESCRIPTION, and a few words in the program's description in main.cpp; test_levels_synopsis
+//     fails until they are there.
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -113,6 +113,39 @@ QStringList command_line_arguments(int argc, char *argv[])
     return arguments;
 }
 
+QString file_name_argument(const QByteArray &name)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(name);
+#else
+    return _decode_argument(name);
+#endif
+}
+
+namespace {
+
+// A report line is often printed by a CI job, and GitHub's runner takes a
+// line for a workflow command when, after leading white space, it starts
+// with "::" (::warning::, ::stop-commands::, ...), or holds the older form
+// "##[" anywhere. A name never gets to do that: one that, with the colon a
+// report puts after it, starts so (or starts with white space or a character
+// outside ASCII, which the runner may trim, and holds "::") is written as
+// ./NAME, the same file; and each '#' that would start "##[" is written
+// \043, as the other escapes here are.
+QByteArray _defused(QByteArray name)
+{
+    // The colon that follows the name in a report line counts too: ":" alone makes "::".
+    const QByteArray line_start = name + ':';
+    const bool may_be_trimmed = !name.isEmpty() && (name[0] == ' ' || static_cast<unsigned char>(name[0]) >= 0x80);
+    if (line_start.startsWith("::") || (may_be_trimmed && line_start.contains("::")))
+        name.prepend("./");
+    for (qsizetype at = name.indexOf("##["); at >= 0; at = name.indexOf("##[", at + 4))
+        name.replace(at, 1, "\\043");
+    return name;
+}
+
+} // namespace
+
 NativeFileName native_file_name(const QString &argument)
 {
 #ifdef Q_OS_WIN
@@ -154,7 +187,7 @@ QByteArray printable_file_name(const QString &argument)
             printable += char('0' + (byte & 7));
         }
     }
-    return printable;
+    return _defused(printable);
 }
 
 QString json_file_name(const QString &argument)

@@ -22,6 +22,10 @@ namespace ow::levels {
 // All arguments, the program's name first.
 QStringList command_line_arguments(int argc, char *argv[]);
 
+// The argument a name the system gave (a path git printed) would have been,
+// so that native_file_name() gives its bytes back.
+QString file_name_argument(const QByteArray &name);
+
 // The name the system opens, exactly as it was given.
 NativeFileName native_file_name(const QString &argument);
 

@@ -3,6 +3,7 @@
 #include "json_writer.h"
 #include "level_argument.h"
 #include "level_checks.h"
+#include "level_file_merge.h"
 #include "level_text.h"
 #include "output_stream.h"
 
@@ -35,9 +36,15 @@ const char *const DIFF_HELP =
     "                   \"razirava-levels diff --textconv\"' and '*.txt diff=razirava'\n"
     "                   in .gitattributes, git diff, git log -p and git show list a\n"
     "                   changed cell as '-(X, Y) OLD-TYPE' and '+(X, Y) NEW-TYPE',\n"
-    "                   and --word-diff as one line; a file that is not a readable\n"
-    "                   level, or one git left conflicted, is printed as it is\n"
+    "                   and --word-diff as one line; a file that is not a plain\n"
+    "                   level (a README, a level with a note, one git left\n"
+    "                   conflicted, one too large or not UTF-8) is printed as\n"
+    "                   it is, so git shows its text\n"
     "  -h, --help       show this help\n"
+    "\n"
+    "A patch made from git's diff with this textconv holds cell lines, which\n"
+    "git apply cannot apply; make patches with 'git format-patch' or with\n"
+    "'git diff --no-textconv' instead.\n"
     "\n"
     "Exit status: 0 when the levels are the same, 1 when they differ, 2 for a\n"
     "usage error, a file that cannot be read or output that cannot be written.\n";
@@ -82,16 +89,19 @@ int _print_unreadable(QIODevice &err, const LevelArgument &file)
 }
 
 // A level as git's textconv wants it: one line per cell in reading order,
-// so that a changed cell is a changed line and nothing else moves. A file
-// that is no readable level (too large, not UTF-8, not there) comes out as
-// it is: git's diff must still show something, never fail.
+// so that a changed cell is a changed line and nothing else moves. Only a
+// plain level, by the very test the merge driver uses: any other file under
+// the same pattern (a README, credits, a level with a note, one git left
+// conflicted) comes out byte for byte, so that git shows its text as text,
+// and a change that no cell carries (a note) is never hidden.
 int _textconv(const CommandCall &call, const QString &argument)
 {
     const LevelArgument level = read_level_argument(argument);
     OutputStream out(call.out);
-    // A file git left conflicted reads as a garbled level; its markers say more.
-    if (level.text && conflict_marker_line(*level.text) == 0) {
-        const Grid grid = decode_grid(QStringView(*level.text));
+    QString not_plain;
+    const std::optional<Grid> plain = level.text ? clean_level_grid(*level.text, &not_plain) : std::nullopt;
+    if (plain) {
+        const Grid &grid = *plain;
         for (int y = 0; y < GRID_HEIGHT; ++y)
             for (int x = 0; x < GRID_WIDTH; ++x)
                 out << '(' << qint64(x) << ", " << qint64(y) << ") " << cell_type_name(grid[x][y]) << '\n';

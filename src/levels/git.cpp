@@ -6,16 +6,12 @@ namespace ow::levels {
 
 namespace {
 
-// A limit against a git that hangs (waiting on a lock or a prompt), not a
-// speed requirement: the runs here take milliseconds.
-constexpr int GIT_TIME_LIMIT_MS = 5 * 60 * 1000;
+// The time limit (in git.h) is against a git that hangs (waiting on a lock or
+// a prompt), not a speed requirement: the runs here take milliseconds.
 
-} // namespace
-
-GitRun run_git(const QStringList &arguments, const QByteArray &input, const QString &folder)
+// Starts git in `folder`; false with the reason for the user in *error.
+bool _start(QProcess &git, const QStringList &arguments, const QString &folder, QString *error)
 {
-    GitRun run;
-    QProcess git;
     if (!folder.isEmpty())
         git.setWorkingDirectory(folder);
     // Never a prompt for a password or an editor: nobody would see it.
@@ -25,10 +21,28 @@ GitRun run_git(const QStringList &arguments, const QByteArray &input, const QStr
         return env;
     }());
     git.start(QStringLiteral("git"), arguments);
-    if (!git.waitForStarted()) {
-        run.error = QStringLiteral("git could not be run (%1); is git installed and on PATH?").arg(git.errorString());
+    if (git.waitForStarted())
+        return true;
+    *error = QStringLiteral("git could not be run (%1); is git installed and on PATH?").arg(git.errorString());
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> start_git(const QStringList &arguments, QString *error)
+{
+    auto git = std::make_unique<QProcess>();
+    if (!_start(*git, arguments, QString(), error))
+        return nullptr;
+    return git;
+}
+
+GitRun run_git(const QStringList &arguments, const QByteArray &input, const QString &folder)
+{
+    GitRun run;
+    QProcess git;
+    if (!_start(git, arguments, folder, &run.error))
         return run;
-    }
     if (!input.isEmpty())
         git.write(input);
     git.closeWriteChannel();

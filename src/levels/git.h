@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace ow::levels {
 
@@ -26,6 +29,13 @@ struct GitRun {
 // Runs `git ARGUMENTS` in `folder` (the current one when empty), with
 // `input` on its standard input.
 GitRun run_git(const QStringList &arguments, const QByteArray &input = {}, const QString &folder = {});
+
+// Starts `git ARGUMENTS` in the current folder for a caller that talks to it
+// as it runs (a `cat-file --batch`); nothing, with why in *error, when it
+// could not be started.
+std::unique_ptr<QProcess> start_git(const QStringList &arguments, QString *error);
+// How long a caller waits for git to say something before it gives up.
+constexpr int GIT_TIME_LIMIT_MS = 5 * 60 * 1000;
 
 // What a failed run tells the user: why git could not run, or what it said
 // (its first line of complaint, without "fatal: "), or its exit status.

@@ -1,7 +1,9 @@
 #include "git_setup_command.h"
 
+#include "attributes_file.h"
 #include "command_line.h"
 #include "git.h"
+#include "level_checks.h"
 #include "level_file.h"
 #include "level_file_merge.h"
 #include "output_stream.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStandardPaths>
@@ -29,29 +32,42 @@ const char *const GIT_SETUP_HELP =
     "shows one line per changed cell) under the name 'razirava' in the\n"
     "repository's config, and adds a line\n"
     "\n"
-    "  PATTERN merge=razirava diff=razirava\n"
+    "  PATTERN merge=razirava diff=razirava -whitespace\n"
     "\n"
     "for each PATTERN (as in .gitattributes: '*.txt', 'levels/*.txt') to the\n"
-    ".gitattributes at the top of the work tree, unless it is there already.\n"
-    "Commit .gitattributes; every clone needs the config too (git-setup again,\n"
-    "or once with --global).\n"
+    ".gitattributes at the top of the work tree, unless it is there already\n"
+    "(a line of its own without -whitespace gets it). -whitespace keeps git's\n"
+    "whitespace checks and fixes (git diff --check, git apply --whitespace=fix)\n"
+    "away from the empty cells at a row's end. Commit .gitattributes; every clone\n"
+    "needs the config too (git-setup again, or once with --global).\n"
     "\n"
     "With no PATTERN, reports whether the merge drivers that the attributes name,\n"
-    "and the razirava diff driver, are configured, and changes nothing.\n"
+    "and the razirava diff driver, are configured, and names the tracked .txt\n"
+    "files that read as levels but that no attribute line gives the razirava\n"
+    "merge driver; changes nothing.\n"
+    "\n"
+    "The diff driver shows cells, and git cannot apply a patch of cell lines:\n"
+    "make patches with 'git format-patch' or 'git diff --no-textconv'.\n"
     "\n"
     "Options:\n"
     "  --global     register the drivers in your own git config instead, for\n"
-    "               every repository\n"
+    "               every repository, from anywhere, touching no repository;\n"
+    "               PATTERNs then go to your own attributes file\n"
+    "               (core.attributesFile, by default ~/.config/git/attributes)\n"
     "  -h, --help   show this help\n"
     "\n"
     "Exit status: 0 when set up, 1 when (without PATTERN) a driver named is not\n"
-    "configured, 2 for a usage error or trouble with git or .gitattributes.\n";
+    "configured or a level file is not covered, 2 for a usage error or trouble\n"
+    "with git or .gitattributes.\n";
 
 // The command git runs as the textconv: the level in, one line per cell out.
 const char *const TEXTCONV_ARGUMENTS = "diff --textconv";
 // "--": a path (%P) may start with "-".
-const char *const MERGE_DRIVER_ARGUMENTS = "merge --git -- %O %A %B %P";
+const char *const MERGE_DRIVER_ARGUMENTS = "merge --git --marker-size %L -- %O %A %B %P";
 const char *const MERGE_DRIVER_TITLE = "Ostrawick levels, merged cell by cell by razirava-levels";
+// The attributes of a level file's line, after its pattern.
+const char *const LEVEL_ATTRIBUTES = "merge=razirava diff=razirava -whitespace";
+const char *const NO_WHITESPACE = "-whitespace";
 
 // Merge drivers git has without any config.
 const char *const BUILT_IN_MERGE_DRIVERS[] = {"text", "binary", "union"};
@@ -76,6 +92,15 @@ QString _shell_quoted(const QString &path)
     QString quoted = path;
     quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Git replaces %O, %A, %B, %P, %L in a merge driver's command before the
+// shell sees it, inside quotes too: a '%P' in the program's folder would
+// become the level's name, unquoted. '%%' is git's literal '%'.
+QString _merge_command_quoted(const QString &path)
+{
+    QString quoted = _shell_quoted(path);
+    return quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
 
 // The program's path as a quoted driver command starts with it, or empty.
@@ -116,11 +141,12 @@ QByteArray _attribute_pattern(const QString &pattern)
     return quoted + '"';
 }
 
-// The words of a .gitattributes line: its pattern (quotes kept) and attributes.
+// The words of a .gitattributes line: its pattern (quotes kept) and
+// attributes; none for a comment, a blank line or one too long for git.
 QList<QByteArray> _attribute_words(QByteArray line)
 {
     line = line.trimmed();
-    if (line.isEmpty() || line.startsWith('#'))
+    if (line.isEmpty() || line.startsWith('#') || line.size() >= ATTRIBUTES_MAX_LINE)
         return {};
     qsizetype pattern_end = -1;
     for (qsizetype i = 0; i < line.size() && pattern_end < 0; ++i)
@@ -138,18 +164,6 @@ QList<QByteArray> _attribute_words(QByteArray line)
             if (!word.isEmpty())
                 words += word;
     return words;
-}
-
-// The top-level .gitattributes as it is: empty when there is none.
-std::optional<QByteArray> _read_attributes(const QString &path, QString *error)
-{
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-#ifdef Q_OS_WIN
-    return read_native_level_bytes(path, error);
-#else
-    return read_native_level_bytes(QFile::encodeName(path), error);
-#endif
 }
 
 void _fail(QIODevice &err, const QString &problem)
@@ -170,82 +184,210 @@ std::optional<QString> _work_tree(QIODevice &err)
     return QString::fromUtf8(git.out.trimmed());
 }
 
-// What it did goes to `said`, for standard output.
-int _set_up(const QString &top, const QStringList &patterns, bool global, QByteArray &said, QIODevice &err)
+// The user's own attributes file, as git finds it: core.attributesFile,
+// else $XDG_CONFIG_HOME/git/attributes, else ~/.config/git/attributes.
+std::optional<QString> _user_attributes_path(QString *error)
+{
+    const GitRun git = run_git({QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--type=path"),
+                                QStringLiteral("--get"), QStringLiteral("core.attributesFile")});
+    if (git.ok() && !git.out.trimmed().isEmpty())
+        return QFileInfo(QString::fromUtf8(git.out.trimmed())).absoluteFilePath();
+    if (!git.ran || git.status != 1) { // 1: not set
+        *error = git_failure(git);
+        return std::nullopt;
+    }
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg;
+    return config + QStringLiteral("/git/attributes");
+}
+
+// The attributes file with a line for each pattern, each of ours upgraded to
+// -whitespace; what it did goes to `said`, each line after `label`. Linear in
+// the lines and patterns: each line is looked at once.
+QByteArray _with_patterns(const QByteArray &existing, const QStringList &patterns, const QByteArray &label,
+                          QByteArray &said)
+{
+    const QByteArray line_end = line_end_of(existing);
+    const QByteArray merge_word = "merge=" + QByteArray(GIT_DRIVER_NAME);
+    const QByteArray diff_word = "diff=" + QByteArray(GIT_DRIVER_NAME);
+    QList<QByteArray> lines = existing.split('\n');
+    // Each pattern's first line that names both drivers.
+    QHash<QByteArray, qsizetype> ours;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> words = _attribute_words(lines[i]);
+        if (!words.isEmpty() && words.contains(merge_word) && words.contains(diff_word) && !ours.contains(words[0]))
+            ours.insert(words[0], i);
+    }
+    QList<QByteArray> added;
+    for (const QString &pattern : patterns) {
+        const QByteArray spelled = _attribute_pattern(pattern);
+        const auto found = ours.constFind(spelled);
+        if (found == ours.constEnd()) {
+            const QByteArray line = spelled + ' ' + LEVEL_ATTRIBUTES;
+            said += label + ": added: " + line + '\n';
+            ours.insert(spelled, -1 - added.size());
+            added += line;
+            continue;
+        }
+        if (*found < 0) { // given twice
+            said += label + ": already there: " + added[-1 - *found] + '\n';
+            continue;
+        }
+        QByteArray &line = lines[*found];
+        if (_attribute_words(line).contains(NO_WHITESPACE)) {
+            said += label + ": already there: " + line.trimmed() + '\n';
+            continue;
+        }
+        // Before the line's CR and any blanks at its end.
+        qsizetype end = line.size();
+        while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r'))
+            --end;
+        line.insert(end, QByteArray(" ") + NO_WHITESPACE);
+        said += label + ": upgraded: " + line.trimmed() + '\n';
+    }
+    QByteArray result = lines.join('\n');
+    if (added.isEmpty())
+        return result;
+    // A last line without its line end gets one before anything follows it.
+    if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r'))
+        result += line_end;
+    for (const QByteArray &line : added)
+        result += line + line_end;
+    return result;
+}
+
+// Registers the drivers in the config `scope` (--local or --global); what
+// it set goes to `said` once every setting is in.
+bool _register_drivers(const QString &scope, QByteArray &said, QIODevice &err)
 {
     const QString program_path = _program_path();
     const QString program = _shell_quoted(program_path);
     const QString name = QLatin1String(GIT_DRIVER_NAME);
-    const QString scope = global ? QStringLiteral("--global") : QStringLiteral("--local");
     const QList<std::pair<QString, QString>> settings{
         {QStringLiteral("merge.%1.name").arg(name), QLatin1String(MERGE_DRIVER_TITLE)},
         {QStringLiteral("merge.%1.driver").arg(name),
-         program + QLatin1Char(' ') + QLatin1String(MERGE_DRIVER_ARGUMENTS)},
+         _merge_command_quoted(program_path) + QLatin1Char(' ') + QLatin1String(MERGE_DRIVER_ARGUMENTS)},
+        // In a criss-cross merge git first merges the merge bases; a cell
+        // conflict there would quietly become the base of the real merge and
+        // hide one side's edit. As binary, git keeps their common base
+        // instead, and the real merge conflicts.
+        {QStringLiteral("merge.%1.recursive").arg(name), QStringLiteral("binary")},
         {QStringLiteral("diff.%1.textconv").arg(name), program + QLatin1Char(' ') + QLatin1String(TEXTCONV_ARGUMENTS)},
+        // git diff of many levels is quick from the second run on.
+        {QStringLiteral("diff.%1.cachetextconv").arg(name), QStringLiteral("true")},
     };
     for (const auto &[key, value] : settings) {
         const GitRun git = run_git({QStringLiteral("config"), scope, key, value});
         if (!git.ok()) {
             _fail(err, QStringLiteral("%1 could not be set: %2").arg(key, git_failure(git)));
-            return 2;
+            return false;
         }
     }
     said += "git-setup: the merge and diff drivers '" + QByteArray(GIT_DRIVER_NAME) + "' run " + program_path.toUtf8()
-        + (global ? ", in your global config\n" : "\n");
+        + (scope == QStringLiteral("--global") ? ", in your global config\n" : "\n");
+    return true;
+}
 
-    const QString attributes_path = top + QStringLiteral("/.gitattributes");
-    QString error;
-    const std::optional<QByteArray> existing = _read_attributes(attributes_path, &error);
-    if (!existing) {
-        _fail(err, QStringLiteral(".gitattributes could not be read: ") + error);
-        return 2;
-    }
-    QByteArray attributes = *existing;
-    const QByteArray line_end = line_end_of(attributes);
-    const QByteArray merge_word = "merge=" + QByteArray(GIT_DRIVER_NAME);
-    const QByteArray diff_word = "diff=" + QByteArray(GIT_DRIVER_NAME);
-    QByteArray added;
-    for (const QString &pattern : patterns) {
-        const QByteArray spelled = _attribute_pattern(pattern);
-        bool present = false;
-        for (const QByteArray &line : (attributes + added).split('\n')) {
-            const QList<QByteArray> words = _attribute_words(line);
-            present = present
-                || (!words.isEmpty() && words[0] == spelled && words.contains(merge_word) && words.contains(diff_word));
+// What it did goes to `said`, for standard output, once it is done: the
+// attributes file is locked and read first, then the config is written,
+// then the attributes.
+int _set_up(const QString &attributes_path, const QByteArray &label, const QStringList &patterns, bool global,
+            QByteArray &said, QIODevice &err)
+{
+    std::optional<AttributesLock> lock;
+    QByteArray existing;
+    QByteArray attributes;
+    QByteArray attributes_said;
+    if (!patterns.isEmpty()) {
+        QString error;
+        QDir().mkpath(QFileInfo(attributes_path).path());
+        lock.emplace(attributes_path);
+        if (!lock->acquire(&error)) {
+            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be locked: ") + error);
+            return 2;
         }
-        const QByteArray line = spelled + ' ' + merge_word + ' ' + diff_word;
-        said += ".gitattributes: " + QByteArray(present ? "already there: " : "added: ") + line + '\n';
-        if (!present)
-            added += line + line_end;
+        const std::optional<QByteArray> read = read_attributes_file(attributes_path, &error);
+        if (!read) {
+            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be read: ") + error);
+            return 2;
+        }
+        existing = *read;
+        attributes = _with_patterns(existing, patterns, label, attributes_said);
     }
-    if (added.isEmpty())
-        return 0;
-    // A last line without its line end gets one before anything follows it.
-    if (!attributes.isEmpty() && !attributes.endsWith('\n') && !attributes.endsWith('\r'))
-        attributes += line_end;
-    if (!write_level_bytes(attributes_path, attributes + added, &error)) {
-        _fail(err, QStringLiteral(".gitattributes could not be written: ") + error);
+    if (!_register_drivers(global ? QStringLiteral("--global") : QStringLiteral("--local"), said, err))
         return 2;
+    if (attributes != existing) {
+        QString error;
+        if (!lock->commit(attributes, &error)) {
+            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be written: ") + error);
+            return 2;
+        }
     }
+    said += attributes_said;
+    said +=
+        "git-setup: git diff now shows level files cell by cell; to make a patch that git apply can apply, use "
+        "'git format-patch' or 'git diff --no-textconv'\n";
     return 0;
 }
 
-// The names given to `attribute` (merge or diff) by .gitattributes lines and
-// by git for every tracked file (which takes in nested .gitattributes too).
-bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &named, QString *error)
+// Adds the names given to merge and diff by the lines of an attributes file.
+void _add_named_drivers(const QByteArray &attributes, QMap<QByteArray, QSet<QByteArray>> &named)
 {
-    const std::optional<QByteArray> attributes = _read_attributes(top + QStringLiteral("/.gitattributes"), error);
-    if (!attributes)
-        return false;
-    for (const QByteArray &line : attributes->split('\n')) {
+    for (const QByteArray &line : attributes.split('\n')) {
         const QList<QByteArray> words = _attribute_words(line);
         for (qsizetype i = 1; i < words.size(); ++i)
             for (const char *attribute : {"merge", "diff"})
                 if (words[i].startsWith(QByteArray(attribute) + '='))
                     named[attribute].insert(words[i].mid(qstrlen(attribute) + 1));
     }
-    const GitRun files = run_git(
-        {QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--full-name"), QStringLiteral(":/")});
+}
+
+// Whether a tracked file reads as a level: a plain one, or one with a
+// note after its cells or a stray character in them.
+bool _looks_like_level(const QString &top, const QByteArray &path)
+{
+#ifdef Q_OS_WIN
+    const NativeFileName name = top + QLatin1Char('/') + QString::fromUtf8(path);
+#else
+    const NativeFileName name = QFile::encodeName(top) + '/' + path;
+#endif
+    QString error;
+    const std::optional<QString> text = read_native_level_file(name, &error);
+    if (!text)
+        return false;
+    for (const LevelFinding &finding : check_level_text(*text))
+        if (finding.rule == LevelRule::UNREADABLE || finding.rule == LevelRule::SHAPE
+            || finding.rule == LevelRule::CONFLICT_MARKER)
+            return false;
+    return true;
+}
+
+// The names given to merge and diff by the top-level and the user's
+// attributes files, and by git for every tracked file (which takes in nested
+// .gitattributes too); and the tracked .txt files that read as levels but
+// whose merge attribute is not ours.
+bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &named, QList<QByteArray> &uncovered,
+                    QString *error)
+{
+    std::optional<QByteArray> attributes = read_attributes_file(top + QStringLiteral("/.gitattributes"), error);
+    if (!attributes) {
+        *error = QStringLiteral(".gitattributes could not be read: ") + *error;
+        return false;
+    }
+    _add_named_drivers(*attributes, named);
+    if (const std::optional<QString> user = _user_attributes_path(error)) {
+        attributes = read_attributes_file(*user, error);
+        if (!attributes) {
+            *error = *user + QStringLiteral(" could not be read: ") + *error;
+            return false;
+        }
+        _add_named_drivers(*attributes, named);
+    } else {
+        return false;
+    }
+    const GitRun files =
+        run_git({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--full-name"), QStringLiteral(":/")},
+                {}, top);
     if (!files.ok()) {
         *error = git_failure(files);
         return false;
@@ -259,12 +401,16 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
         *error = git_failure(check);
         return false;
     }
-    // PATH, ATTRIBUTE, VALUE for each file and attribute.
+    // PATH, ATTRIBUTE, VALUE for each file and attribute, merge first.
     const QList<QByteArray> fields = split_nul(check.out);
     for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
         const QByteArray &value = fields[i + 2];
         if (value != "unspecified" && value != "set" && value != "unset")
             named[fields[i + 1]].insert(value);
+        const QByteArray &path = fields[i];
+        if (fields[i + 1] == "merge" && value != GIT_DRIVER_NAME && path.toLower().endsWith(".txt")
+            && _looks_like_level(top, path))
+            uncovered += path;
     }
     return true;
 }
@@ -272,20 +418,30 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
 int _report(const QString &top, QByteArray &said, QIODevice &err)
 {
     QMap<QByteArray, QSet<QByteArray>> named;
+    QList<QByteArray> uncovered;
     QString error;
-    if (!_named_drivers(top, named, &error)) {
+    if (!_named_drivers(top, named, uncovered, &error)) {
         _fail(err, error);
         return 2;
     }
+    for (const QByteArray &path : uncovered)
+        said += printable_file_name(QString::fromUtf8(path)) + ": a level file that no attribute line gives the '"
+            + GIT_DRIVER_NAME + "' merge driver\n";
+    const QString cover = uncovered.isEmpty() ? QString()
+                                              : QStringLiteral(
+                                                    "%1 level file(s) not covered (named above, from the "
+                                                    "top of the work tree)")
+                                                    .arg(uncovered.size());
     for (const char *built_in : BUILT_IN_MERGE_DRIVERS)
         named[QByteArrayLiteral("merge")].remove(built_in);
     // Other diff drivers may be git's own (cpp, python, ...), which need no config.
     named[QByteArrayLiteral("diff")].intersect({QByteArray(GIT_DRIVER_NAME)});
     if (named.value("merge").isEmpty() && named.value("diff").isEmpty()) {
         _fail(err,
-              QStringLiteral("no attribute names the '%1' drivers; 'razirava-levels git-setup PATTERN...' "
-                             "sets the level files up")
-                  .arg(QLatin1String(GIT_DRIVER_NAME)));
+              (cover.isEmpty() ? QString() : cover + QStringLiteral("; "))
+                  + QStringLiteral("no attribute names the '%1' drivers; 'razirava-levels git-setup PATTERN...' "
+                                   "sets the level files up")
+                        .arg(QLatin1String(GIT_DRIVER_NAME)));
         return 1;
     }
 
@@ -295,10 +451,12 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
         _fail(err, git_failure(config));
         return 2;
     }
+    // Git prints a key with its section and variable names in lower case and
+    // its subsection (the driver's name) as written; it compares them so too.
     QHash<QByteArray, QByteArray> values;
     for (const QByteArray &entry : split_nul(config.out)) {
         const qsizetype newline = entry.indexOf('\n');
-        values.insert(entry.left(newline).toLower(), newline < 0 ? QByteArray() : entry.mid(newline + 1));
+        values.insert(entry.left(newline), newline < 0 ? QByteArray() : entry.mid(newline + 1));
     }
     QStringList missing;
     const std::pair<const char *, const char *> kinds[] = {{"merge", "driver"}, {"diff", "textconv"}};
@@ -306,13 +464,15 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
         QList<QByteArray> names = named.value(attribute).values();
         std::sort(names.begin(), names.end());
         for (const QByteArray &driver : names) {
-            const QByteArray setting = QByteArray(attribute) + '.' + driver.toLower() + '.' + key;
+            const QByteArray setting = QByteArray(attribute) + '.' + driver + '.' + key;
             const QByteArray command = values.value(setting);
-            const QString program = _shell_unquoted_program(QString::fromUtf8(command));
+            QString program = _shell_unquoted_program(QString::fromUtf8(command));
+            if (qstrcmp(attribute, "merge") == 0)
+                program.replace(QStringLiteral("%%"), QStringLiteral("%"));
             const QString label =
                 QStringLiteral("%1 driver '%2'").arg(QLatin1String(attribute), QString::fromUtf8(driver));
             QString state;
-            if (command.isEmpty())
+            if (command.trimmed().isEmpty())
                 state = QStringLiteral("not configured (%1 is not set)").arg(QString::fromUtf8(setting));
             else if (!program.isEmpty() && !QFileInfo(program).isFile())
                 state = QStringLiteral("runs %1, which is not there").arg(program);
@@ -324,19 +484,48 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
             }
         }
     }
-    if (missing.isEmpty())
-        return 0;
+    if (missing.isEmpty()) {
+        if (cover.isEmpty())
+            return 0;
+        _fail(err,
+              cover + QStringLiteral("; 'razirava-levels git-setup PATTERN...' with a pattern for them sets them up"));
+        return 1;
+    }
     // Another tool's driver is that tool's to set up.
     const QString ours = QStringLiteral("'%1'").arg(QLatin1String(GIT_DRIVER_NAME));
     const bool ours_missing =
         std::any_of(missing.cbegin(), missing.cend(), [&](const QString &label) { return label.endsWith(ours); });
     _fail(err,
-          QStringLiteral("not configured: ") + missing.join(QStringLiteral(", "))
+          (cover.isEmpty() ? QString() : cover + QStringLiteral("; ")) + QStringLiteral("not configured: ")
+              + missing.join(QStringLiteral(", "))
               + (ours_missing ? QStringLiteral("; 'razirava-levels git-setup PATTERN...' with the patterns in "
                                                ".gitattributes configures the %1 ones")
                                     .arg(ours)
                               : QString()));
     return 1;
+}
+
+// Why `pattern` cannot be a line of ours in .gitattributes, or empty.
+QString _pattern_problem(const QString &pattern)
+{
+    if (pattern.trimmed().isEmpty() || pattern.startsWith(QLatin1Char('!')) || pattern.contains(QLatin1Char('\n'))
+        || pattern.contains(QLatin1Char('\r')))
+        return QStringLiteral("'%1' cannot be a pattern of .gitattributes").arg(pattern);
+    if (pattern.startsWith(QStringLiteral("[attr]")))
+        return QStringLiteral(
+                   "'%1' would define an attribute macro, not name files; git-setup takes patterns of "
+                   "files, such as 'levels/*.txt'")
+            .arg(pattern);
+    if (pattern.endsWith(QLatin1Char('/')))
+        return QStringLiteral(
+                   "'%1' ends with '/', and such a pattern matches no file in .gitattributes; "
+                   "'%1**' names every file under the folder")
+            .arg(pattern);
+    if (_attribute_pattern(pattern).size() + 1 + qstrlen(LEVEL_ATTRIBUTES) >= size_t(ATTRIBUTES_MAX_LINE))
+        return QStringLiteral("'%1' is too long: git ignores an attributes line of %2 bytes or more")
+            .arg(pattern.left(40) + QStringLiteral("..."))
+            .arg(ATTRIBUTES_MAX_LINE);
+    return {};
 }
 
 } // namespace
@@ -349,19 +538,28 @@ int run_git_setup(const CommandCall &call)
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList patterns = options.operands();
-    for (const QString &pattern : patterns) {
-        if (pattern.trimmed().isEmpty() || pattern.startsWith(QLatin1Char('!')) || pattern.contains(QLatin1Char('\n'))
-            || pattern.contains(QLatin1Char('\r')))
-            return options.usage_error(QStringLiteral("'%1' cannot be a pattern of .gitattributes").arg(pattern));
-    }
-    if (options.is_set(global_option) && patterns.isEmpty())
-        return options.usage_error(QStringLiteral("--global is for setting up PATTERNs"));
-    const std::optional<QString> top = _work_tree(call.err);
-    if (!top)
-        return 2;
+    for (const QString &pattern : patterns)
+        if (const QString problem = _pattern_problem(pattern); !problem.isEmpty())
+            return options.usage_error(problem);
     QByteArray said;
-    const int status = patterns.isEmpty() ? _report(*top, said, call.err)
-                                          : _set_up(*top, patterns, options.is_set(global_option), said, call.err);
+    int status = 0;
+    if (options.is_set(global_option)) {
+        // For every repository, from anywhere: no repository is looked at.
+        QString error;
+        const std::optional<QString> user = _user_attributes_path(&error);
+        if (!user) {
+            _fail(call.err, error);
+            return 2;
+        }
+        status = _set_up(*user, QDir::toNativeSeparators(*user).toUtf8(), patterns, true, said, call.err);
+    } else {
+        const std::optional<QString> top = _work_tree(call.err);
+        if (!top)
+            return 2;
+        status = patterns.isEmpty()
+            ? _report(*top, said, call.err)
+            : _set_up(*top + QStringLiteral("/.gitattributes"), ".gitattributes", patterns, false, said, call.err);
+    }
     return write_output(call.out, call.err, said, "the report") == 0 ? status : 2;
 }
 

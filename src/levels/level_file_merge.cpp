@@ -6,7 +6,7 @@
 #include "output_stream.h"
 #include "report_writer.h"
 
-#include <vector>
+#include <optional>
 
 namespace ow::levels {
 
@@ -25,12 +25,15 @@ bool _not_only_a_level(LevelRule rule)
 std::optional<Grid> clean_level_grid(QStringView text, QString *why_not)
 {
     // The gravest reason, which rule order puts first: a misshapen text
-    // before a character in it that is skipped.
-    const std::vector<LevelFinding> findings = check_level_text(text);
-    const LevelFinding *reason = nullptr;
-    for (const LevelFinding &finding : findings)
+    // before a character in it that is skipped. The findings stream by and
+    // only that one is kept: a large text that is no level (a README under
+    // *.txt) has a finding for nearly every character, and a list of them
+    // all would cost hundreds of times the text's size.
+    std::optional<LevelFinding> reason;
+    check_level_text(text, [&reason](const LevelFinding &finding) {
         if (_not_only_a_level(finding.rule) && (!reason || finding.rule < reason->rule))
-            reason = &finding;
+            reason = finding;
+    });
     if (!reason)
         return decode_grid(text);
     *why_not = reason->message + QStringLiteral(" [") + QLatin1String(rule_name(reason->rule)) + QLatin1Char(']');

@@ -4,9 +4,16 @@
 #include "git.h"
 #include "level_argument.h"
 #include "level_file_merge.h"
+#include "output_file.h"
 #include "output_stream.h"
+#include "pipe_reading.h"
+#include "temporary_file.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace ow::levels {
@@ -27,12 +34,18 @@ const char *const MERGE_HELP =
     "\n"
     "A version that is not a plain level (unreadable, misshapen, with conflict\n"
     "markers or notes) is merged line by line by 'git merge-file' instead.\n"
+    "A version may be a pipe (<(git show :1:FILE)): it is read whole first,\n"
+    "within 1 MiB, and refused when nothing comes through it for a while.\n"
     "\n"
     "Options:\n"
-    "  -o OUT       write the result to OUT ('-' for standard output)\n"
-    "  --git        run as git's merge driver: BASE OURS THEIRS are git's %O %A\n"
-    "               %B, PATH its %P; the result replaces OURS and reports name PATH\n"
-    "  -h, --help   show this help\n"
+    "  -o OUT           write the result to OUT ('-' or /dev/stdout for standard\n"
+    "                   output; a pipe or a device is written into)\n"
+    "  --git            run as git's merge driver: BASE OURS THEIRS are git's %O\n"
+    "                   %A %B, PATH its %P; the result replaces OURS and reports\n"
+    "                   name PATH\n"
+    "  --marker-size N  conflict markers of N characters in a line merge (git's\n"
+    "                   %L, its conflict-marker-size attribute; default 7)\n"
+    "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 for a clean merge, 1 for a conflict (never more, which git\n"
     "would take for a crash), 2 for a usage error, trouble running git for the\n"
@@ -50,40 +63,114 @@ void _say(QIODevice &err, const QByteArray &what)
     err.write(QByteArray(PROGRAM_NAME) + ": merge: " + what + '\n');
 }
 
-// The result to OUT, or to standard output for "-"; false once said on `err`.
+// The result to OUT, or to standard output for "-" and the names that
+// reopen it; false once said on `err`.
 bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevice &out, QIODevice &err)
 {
-    if (out_argument == QStringLiteral("-"))
-        return write_output(out, err, bytes, "the merged level") == 0;
+    const StandardStream stream =
+        out_argument == QStringLiteral("-") ? StandardStream::STANDARD_OUTPUT : standard_stream_named(out_argument);
+    if (stream != StandardStream::NEITHER)
+        return write_output(stream == StandardStream::STANDARD_OUTPUT ? out : err, err, bytes, "the merged level") == 0;
     QString error;
-    if (write_level_bytes(out_argument, bytes, &error))
+    if (write_output_file(out_argument, false, bytes, &error))
         return true;
     _say(err, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
     return false;
 }
 
+// A version as merge reads it: a pipe once and whole, any other file as
+// every command reads a level.
+struct Version {
+    LevelArgument level;
+    bool piped = false;
+    // Whether its bytes are all there (a pipe's cannot be read again).
+    bool read = true;
+};
+
+Version _read_version(const QString &argument)
+{
+    if (!is_pipe(native_file_name(argument)))
+        return {read_level_argument(argument), false, true};
+    Version version{merged_file_name(argument), true, false};
+    LevelArgument &level = version.level;
+    if (const std::optional<QByteArray> bytes = read_pipe(level.native, &level.error)) {
+        version.read = true;
+        level.bytes = *bytes;
+        level.text = decode_level_bytes(level.bytes, &level.error);
+    }
+    return version;
+}
+
+#ifdef Q_OS_UNIX
+// A piped version's bytes in a temporary file of their own, for git to read;
+// removed with it.
+std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char *role, QIODevice &err)
+{
+    const QByteArray target = QFile::encodeName(QDir::tempPath()) + "/razirava-merge-" + QByteArray(role).toLower();
+    auto copy = std::make_unique<TemporaryFile>(target);
+    QString error = copy->error();
+    if (copy->handle() >= 0) {
+        QFile file;
+        if (file.open(copy->handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            && write_all(file, version.level.bytes, &error))
+            return copy;
+        if (error.isEmpty())
+            error = file.errorString();
+    }
+    _say(err, version.level.printable + ": no copy of it could be made for git merge-file: " + error.toUtf8());
+    return nullptr;
+}
+#endif
+
 // git's own line merge of the three files. As a driver, in place in ours,
 // with the labels git itself gives when it does not know the branches (as
 // git checkout --conflict=merge does); otherwise on standard output, which
 // goes to OUT, with git's default labels, the file names.
-int _merge_lines(const std::array<LevelArgument, 3> &versions, bool driver, const QString &out_argument, QIODevice &out,
-                 QIODevice &err)
+int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker_size, const QString &out_argument,
+                 QIODevice &out, QIODevice &err)
 {
+    // git reads a pipe as empty: it gets copies of what came through.
+#ifdef Q_OS_UNIX
+    std::array<std::unique_ptr<TemporaryFile>, 3> copies;
+#endif
+    bool copied = false;
+    std::array<QString, 3> files;
+    for (int side = 0; side < 3; ++side) {
+        files[side] = versions[side].level.argument;
+        if (!versions[side].piped)
+            continue;
+#ifdef Q_OS_UNIX
+        copies[side] = _copy_for_git(versions[side], ROLES[side], err);
+        if (!copies[side])
+            return 2;
+        files[side] = QFile::decodeName(copies[side]->name());
+        copied = true;
+#endif
+    }
     QStringList arguments{QStringLiteral("merge-file")};
     if (driver)
         arguments << QStringLiteral("-L") << QStringLiteral("ours") << QStringLiteral("-L") << QStringLiteral("base")
                   << QStringLiteral("-L") << QStringLiteral("theirs");
-    else
+    else if (copied)
+        // The labels git gives by default, the names as given, not the copies'.
+        arguments << QStringLiteral("-L") << versions[1].level.argument << QStringLiteral("-L")
+                  << versions[0].level.argument << QStringLiteral("-L") << versions[2].level.argument;
+    if (!driver)
         arguments << QStringLiteral("-p");
-    arguments << QStringLiteral("--") << versions[1].argument << versions[0].argument << versions[2].argument;
+    if (marker_size > 0)
+        arguments << QStringLiteral("--marker-size=%1").arg(marker_size);
+    arguments << QStringLiteral("--") << files[1] << files[0] << files[2];
     const GitRun git = run_git(arguments);
     if (!git.ran || git.status > MERGE_FILE_MOST_CONFLICTS) {
         _say(err, git_failure(git).toUtf8());
         return 2;
     }
-    err.write(git.err);
     if (!driver && !_write_result(out_argument, git.out, out, err))
         return 2;
+    if (QString error; !write_all(err, git.err, &error)) {
+        report_unwritten(err, "the report", error);
+        return 2;
+    }
     return git.status == 0 ? 0 : 1;
 }
 
@@ -95,7 +182,8 @@ int run_merge(const CommandCall &call)
     CommandOptions options(call, MERGE_HELP);
     const QCommandLineOption out_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
     const QCommandLineOption git_option(QStringLiteral("git"));
-    options.add({out_option, git_option});
+    const QCommandLineOption marker_option(QStringLiteral("marker-size"), QString(), QStringLiteral("N"));
+    options.add({out_option, git_option, marker_option});
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();
@@ -108,28 +196,54 @@ int run_merge(const CommandCall &call)
         return options.usage_error(QStringLiteral("merge takes BASE OURS THEIRS"));
     if (!driver && !options.is_set(out_option))
         return options.usage_error(QStringLiteral("no -o OUT for the result"));
+    if (!driver && options.value(out_option).isEmpty())
+        return options.usage_error(QStringLiteral("the output name is empty"));
+    int marker_size = 0; // git's own
+    if (options.is_set(marker_option)) {
+        bool number = false;
+        marker_size = options.value(marker_option).toInt(&number);
+        if (!number || marker_size < 1)
+            return options.usage_error(QStringLiteral("--marker-size must be a whole number from 1 up, not '%1'")
+                                           .arg(options.value(marker_option)));
+    }
     const QString out_argument = driver ? files[1] : options.value(out_option);
     // Reports point into the merged file: where git puts it, or OUT.
     const LevelArgument merged = merged_file_name(driver                                    ? files[3]
                                                       : out_argument == QStringLiteral("-") ? files[1]
                                                                                             : out_argument);
 
-    const std::array<LevelArgument, 3> versions{read_level_argument(files[0]), read_level_argument(files[1]),
-                                                read_level_argument(files[2])};
+    const std::array<Version, 3> versions{_read_version(files[0]), _read_version(files[1]), _read_version(files[2])};
+    // A pipe that could not be read cannot be merged at all; OUT stays as it was.
+    for (const Version &version : versions)
+        if (!version.read) {
+            _say(err, version.level.printable + ": cannot be read: " + version.level.error.toUtf8());
+            return 2;
+        }
+        // The merge may end half-way by a signal once it writes files of its own.
+#ifdef Q_OS_UNIX
+    remove_temporary_files_on_fatal_signals();
+#endif
     std::array<std::optional<Grid>, 3> grids;
     for (int side = 0; side < 3; ++side) {
-        QString why_not = versions[side].error;
-        if (versions[side].text)
-            grids[side] = clean_level_grid(*versions[side].text, &why_not);
+        const LevelArgument &version = versions[side].level;
+        QString why_not = version.error;
+        if (version.text)
+            grids[side] = clean_level_grid(*version.text, &why_not);
         if (grids[side])
             continue;
-        _say(err,
-             merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : versions[side].printable)
-                 + " is not a plain level (" + why_not.toUtf8() + "); merging it line by line with git merge-file");
-        return _merge_lines(versions, driver, out_argument, call.out, err);
+        // Said before the line merge, which leaves OUT alone when it cannot be.
+        const QByteArray notice = QByteArray(PROGRAM_NAME) + ": merge: " + merged.printable + ": "
+            + (driver ? QByteArray(ROLES[side]) : version.printable) + " is not a plain level (" + why_not.toUtf8()
+            + "); merging it line by line with git merge-file\n";
+        if (QString error; !write_all(err, notice, &error)) {
+            report_unwritten(err, "the report", error);
+            return 2;
+        }
+        return _merge_lines(versions, driver, marker_size, out_argument, call.out, err);
     }
 
-    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end_of(versions[1].bytes));
+    const LevelFileMerge merge =
+        merge_level_file(*grids[0], *grids[1], *grids[2], line_end_of(versions[1].level.bytes));
     if (!_write_result(out_argument, merge.text, call.out, err))
         return 2;
     QString error;

@@ -1,6 +1,7 @@
 #include "picture_targets.h"
 
 #include "command_line.h"
+#include "output_file.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -20,22 +21,16 @@ namespace {
 
 const QString PICTURE_EXTENSION = QStringLiteral(".png");
 
-// Names under which the system reopens a standard stream. Opening one would
-// give a second, independent description of what the stream leads to: a
-// log opened for appending would be overwritten from its start, or replaced
-// by the picture. So they are written through the stream itself.
 PictureTarget::Kind _kind_of_named(const QString &path)
 {
-#ifdef Q_OS_UNIX
-    for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
-        if (path == QLatin1String(name))
-            return PictureTarget::Kind::STANDARD_OUTPUT;
-    for (const char *name : {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"})
-        if (path == QLatin1String(name))
-            return PictureTarget::Kind::STANDARD_ERROR;
-#else
-    Q_UNUSED(path);
-#endif
+    switch (standard_stream_named(path)) {
+    case StandardStream::STANDARD_OUTPUT:
+        return PictureTarget::Kind::STANDARD_OUTPUT;
+    case StandardStream::STANDARD_ERROR:
+        return PictureTarget::Kind::STANDARD_ERROR;
+    case StandardStream::NEITHER:
+        break;
+    }
     return PictureTarget::Kind::NAMED;
 }
 
@@ -133,6 +128,16 @@ QList<QByteArray> targets_onto_levels(const QStringList &files, const QList<Pict
                     + printable_file_name(levels.value(*identity));
     }
     return clashes;
+}
+
+bool is_folder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    return ::stat(native_file_name(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+#else
+    return QFileInfo(path).isDir();
+#endif
 }
 
 bool make_folder(const QString &path, QString *error)

@@ -39,6 +39,10 @@ QList<PictureTarget> picture_targets(const QStringList &files, const QString &ou
 QList<QByteArray> targets_onto_levels(const QStringList &files, const QList<PictureTarget> &targets, QIODevice &out,
                                       QIODevice &err);
 
+// Whether `path` leads to a folder; the name reaches the system byte for
+// byte, as every other name does.
+bool is_folder(const QString &path);
+
 // Makes the folder `path` and every missing folder above it, as mkdir -p
 // does; false with the reason in *error.
 bool make_folder(const QString &path, QString *error);

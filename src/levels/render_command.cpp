@@ -13,7 +13,6 @@
 #include "tile_set.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPoint>
 
@@ -103,13 +102,6 @@ std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
     return changed;
 }
 
-// Names the tool cannot hand to the system byte for byte (on Unix, bytes that
-// are not UTF-8) would write a picture under another name.
-bool _writable_name(const QString &name)
-{
-    return name.isValidUtf16();
-}
-
 // The tile pictures, or false after saying which are missing and where.
 bool _load_tiles(TileSet &tiles, QIODevice &err)
 {
@@ -174,9 +166,7 @@ std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QLis
                 continue;
             const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
             QString error;
-            if (!_writable_name(target.path))
-                error = QStringLiteral("the name is not valid UTF-8");
-            else if (write_picture(target, *png, out, err, &error))
+            if (write_picture(target, *png, out, err, &error))
                 continue;
             failure = "cannot write " + printable_target_name(target) + ": " + error.toUtf8();
         }
@@ -246,8 +236,8 @@ int run_render(const CommandCall &call)
     if (output.isEmpty())
         return options.usage_error(QStringLiteral("the output name is empty"));
     const bool to_stdout = output == QStringLiteral("-");
-    const bool to_folder = !to_stdout
-        && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator()) || QFileInfo(output).isDir());
+    const bool to_folder =
+        !to_stdout && (output.endsWith(QLatin1Char('/')) || output.endsWith(QDir::separator()) || is_folder(output));
     if (files.size() > 1 && !to_folder)
         return options.usage_error(QStringLiteral("several files need a folder to write into (-o DIR/)"));
 

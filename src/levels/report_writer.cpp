@@ -1,10 +1,12 @@
 #include "report_writer.h"
 
 #include "command_kit.h"
+#include "git.h"
 #include "json_writer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -110,21 +112,29 @@ private:
 
 // A finding's file as a URI reference: relative names stay relative (code
 // scanning takes them from the repository's root), absolute ones become file
-// URIs; every byte outside the unreserved characters is percent-encoded, so
-// that any name the system allows makes a valid URI.
+// URIs with an empty authority (file:///...), so that no first folder is ever
+// read as a host; every byte outside the unreserved characters and '/' is
+// percent-encoded, so that any name the system allows makes a valid URI that
+// decodes back to it. Whether a name is absolute is the system's question,
+// not Qt's: to Qt a name starting with ':' is a resource, and absolute.
 QByteArray _file_uri(const LevelArgument &file)
 {
 #ifdef Q_OS_WIN
     QByteArray path = file.json.toUtf8();
     path.replace('\\', '/');
+    if (path.startsWith("//")) // \\server\share, where a host is meant
+        return "file:" + path.toPercentEncoding("/");
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '/') // the drive's colon stays, as file URIs spell it
+        return "file:///" + path.left(2) + path.mid(2).toPercentEncoding("/");
+    if (!path.startsWith('/'))
+        return path.toPercentEncoding("/");
+    return "file://" + path.toPercentEncoding("/");
 #else
     const QByteArray path = file.native;
-#endif
-    if (!QDir::isAbsolutePath(file.argument))
+    if (!path.startsWith('/'))
         return path.toPercentEncoding("/");
-    if (path.startsWith("//")) // \\server\share
-        return "file:" + path.toPercentEncoding("/:");
-    return QByteArray("file://") + (path.startsWith('/') ? "" : "/") + path.toPercentEncoding("/:");
+    return "file://" + path.toPercentEncoding("/");
+#endif
 }
 
 // SARIF 2.1.0, as code scanning takes it. A rule is described once, when it
@@ -237,12 +247,13 @@ public:
     {
         _file_repeats = file.json == _last_file ? _file_repeats + 1 : 0;
         _last_file = file.json;
-        _file_key = file.json.toUtf8();
+        _path = _repository_path(file.json);
+        _file_key = _path.toUtf8();
         _last = LevelFinding();
         _last.line = -1;
     }
 
-    void add(const LevelArgument &file, const LevelFinding &finding) override
+    void add(const LevelArgument &, const LevelFinding &finding) override
     {
         const bool again = finding.line == _last.line && finding.column == _last.column && finding.rule == _last.rule
             && finding.message == _last.message;
@@ -263,7 +274,7 @@ public:
         _json.key("fingerprint").value(QLatin1String(_hash.result().toHex()));
         _json.key("severity").value(QLatin1String(finding.severity() == Severity::ERROR ? "major" : "minor"));
         _json.key("location").begin_object();
-        _json.key("path").value(file.json);
+        _json.key("path").value(_path);
         _json.key("lines").begin_object();
         // A finding about the whole file is shown at its first line.
         _json.key("begin").value(finding.has_position() ? finding.line : 1);
@@ -275,7 +286,33 @@ public:
 private:
     void _close() override { _json.end_array(); }
 
+    // GitLab places a finding by its path from the repository's root, so a
+    // file named as ./levels/x.txt or $CI_PROJECT_DIR/levels/x.txt is
+    // levels/x.txt, wherever the runner keeps its clone; outside git the
+    // current folder stands for the root.
+    QString _repository_path(const QString &name)
+    {
+        if (_root.isEmpty()) {
+            const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+            const QString top = git.ok() ? QString::fromUtf8(git.out).trimmed() : QString();
+            _root = top.isEmpty() ? QDir::currentPath() : top;
+        }
+        const QDir root(_root);
+        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(name));
+        QString path = root.relativeFilePath(absolute);
+        if (path.startsWith(QStringLiteral("../"))) {
+            // Reached through a link to the clone: git names its real place.
+            const QFileInfo info(absolute);
+            if (const QString folder = info.canonicalPath(); !folder.isEmpty())
+                path = root.relativeFilePath(QDir(folder).filePath(info.fileName()));
+        }
+        return path;
+    }
+
     JsonWriter _json;
+    // Found once, on the first file.
+    QString _root;
+    QString _path;
     // Told apart, not kept secret: MD5, as Code Climate's engines use, is
     // quick enough for the million findings a file can have.
     QCryptographicHash _hash{QCryptographicHash::Md5};

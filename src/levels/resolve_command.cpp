@@ -2,126 +2,106 @@
 
 #include "command_line.h"
 #include "git.h"
+#include "level_checks.h"
 #include "level_file.h"
 #include "level_file_merge.h"
 #include "output_stream.h"
+#include "unmerged_level.h"
 
-#include <QHash>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace ow::levels {
 
 namespace {
 
 const char *const RESOLVE_HELP =
-    "Finishes the merge of level files that git merged line by line, leaving\n"
-    "conflict markers, because the level merge driver did not run. For each\n"
-    "conflicted file it reads the three versions (base, ours, theirs) from git's\n"
-    "index, merges them cell by cell as 'razirava-levels merge' does and writes\n"
-    "the result over the file. A clean result is staged (git add); one with\n"
-    "conflicts is written with ours kept at each conflict, its conflicts listed\n"
-    "as merge lists them, and left unstaged.\n"
+    "Finishes the merge of level files that git holds as unmerged (from a merge,\n"
+    "rebase, cherry-pick, ...), and lists the cells still in conflict. For each\n"
+    "such file it reads the versions in git's index (base, ours, theirs) and\n"
+    "merges them cell by cell as 'razirava-levels merge' does; both sides having\n"
+    "added the file, it merges them against an empty level.\n"
     "\n"
-    "PATH is a file or folder (any git pathspec) among the conflicted ones; with\n"
-    "none, every conflicted file whose three versions are level files.\n"
+    "Only a file in which git left its conflict markers (git merged it line by\n"
+    "line, because the level merge driver did not run) is rewritten: a clean\n"
+    "result is staged (git add); one with conflicts is written with ours kept at\n"
+    "each conflict, its conflicts listed as merge lists them, and left unstaged.\n"
+    "A file without markers (the merge driver's result, or your fix since) is\n"
+    "never written over: its conflicts are listed again, and the file and the\n"
+    "index are left as they are. To finish a conflict found after the fact: run\n"
+    "'razirava-levels check FILE' or 'resolve' to see its cells, fix them in the\n"
+    "editor, then 'git add FILE'.\n"
+    "\n"
+    "PATH is a file or folder (together, one git pathspec: ':!PATH' excludes)\n"
+    "among the conflicted ones; with none, every conflicted file whose versions\n"
+    "are level files. Paths are those of git's work tree, wherever it is.\n"
     "\n"
     "Options:\n"
     "  -h, --help   show this help\n"
     "\n"
     "Exit status: 0 when every file was merged cleanly and staged, 1 when one\n"
     "still has conflicts or was left as git left it, 2 for a usage error, a PATH\n"
-    "without a conflict, trouble with git, or a file that cannot be written.\n";
+    "without a conflict, trouble with git, a file that is not a regular file in\n"
+    "the work tree or cannot be written, or a report that cannot be written.\n";
 
-// One file of `git ls-files -u`: its path (as git prints it, relative to the
-// current folder) and the blob of each stage, empty where a side has none.
-struct Conflicted {
-    QByteArray path;
-    std::array<QByteArray, 3> blobs; // stages 1, 2, 3: base, ours, theirs
-    bool regular = true;             // no symbolic link or submodule on any side
+// One file of the work tree as resolve deals with it: its path from git's
+// top level (for git), the name it opens and the name the report gives it
+// (as git prints it, relative to the current folder).
+struct WorkTreeFile {
+    QByteArray from_top;
+    LevelArgument name;
 };
 
-const char *const REGULAR_FILE_MODES[] = {"100644", "100755"};
+// Where git's work tree is and where in it this runs; resolve works on the
+// files there, whatever the current folder (GIT_DIR and GIT_WORK_TREE can
+// put it outside).
+struct WorkTree {
+    QByteArray top;
+    QByteArray prefix; // "pack/" when running in pack/ of the work tree
+    bool inside = true;
 
-// Parses `git ls-files -u -z`: "MODE SHA STAGE\tPATH" per entry, the stages
-// of one path next to each other.
-std::vector<Conflicted> _parse_unmerged(const QByteArray &output)
-{
-    std::vector<Conflicted> files;
-    for (const QByteArray &entry : split_nul(output)) {
-        const qsizetype tab = entry.indexOf('\t');
-        const QList<QByteArray> fields = entry.left(tab).split(' ');
-        if (tab < 0 || fields.size() != 3)
-            continue;
-        const QByteArray path = entry.mid(tab + 1);
-        const int stage = fields[2].toInt();
-        if (stage < 1 || stage > 3)
-            continue;
-        if (files.empty() || files.back().path != path)
-            files.push_back({path, {}, true});
-        files.back().blobs[stage - 1] = fields[1];
-        files.back().regular =
-            files.back().regular && (fields[0] == REGULAR_FILE_MODES[0] || fields[0] == REGULAR_FILE_MODES[1]);
+    WorkTreeFile file(const QByteArray &from_top) const
+    {
+        QByteArray shown;
+        if (!inside)
+            shown = top + '/' + from_top;
+        else if (from_top.startsWith(prefix))
+            shown = from_top.mid(prefix.size());
+        else
+            shown = QByteArray("../").repeated(prefix.count('/')) + from_top;
+        WorkTreeFile file{from_top, merged_file_name(file_name_argument(shown))};
+        file.name.native = native_file_name(file_name_argument(top + '/' + from_top));
+        return file;
     }
-    return files;
-}
+};
 
-// The content of every blob named that is small enough to be a level: one
-// `git cat-file --batch-check` tells the sizes ("SHA TYPE SIZE\n" per blob),
-// one `git cat-file --batch` gives those blobs ("SHA TYPE SIZE\nCONTENT\n";
-// "SHA missing\n" for none), so that a conflicted video is never read.
-bool _read_blobs(const std::vector<Conflicted> &files, QHash<QByteArray, QByteArray> &contents, QString *error)
+std::optional<WorkTree> _work_tree(QString *error)
 {
-    QByteArray request;
-    for (const Conflicted &file : files)
-        for (const QByteArray &blob : file.blobs)
-            if (!blob.isEmpty())
-                request += blob + '\n';
-    if (request.isEmpty())
-        return true;
-    const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request);
-    if (!sizes.ok()) {
-        *error = git_failure(sizes);
-        return false;
-    }
-    request.clear();
-    for (const QByteArray &line : sizes.out.split('\n')) {
-        const QList<QByteArray> header = line.split(' ');
-        if (header.size() == 3 && header[2].toLongLong() <= MAX_LEVEL_FILE_SIZE)
-            request += header[0] + '\n';
-    }
-    if (request.isEmpty())
-        return true;
-    const GitRun git = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, request);
-    if (!git.ok()) {
+    const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree"),
+                                QStringLiteral("--show-toplevel"), QStringLiteral("--show-prefix")});
+    QList<QByteArray> lines = git.out.split('\n');
+    if (!git.ok() || lines.size() < 3) {
         *error = git_failure(git);
-        return false;
+        return std::nullopt;
     }
-    for (qsizetype at = 0; at < git.out.size();) {
-        const qsizetype header_end = git.out.indexOf('\n', at);
-        if (header_end < 0)
-            break;
-        const QList<QByteArray> header = git.out.mid(at, header_end - at).split(' ');
-        at = header_end + 1;
-        if (header.size() != 3)
-            continue; // "SHA missing"
-        const qsizetype size = header[2].toLongLong();
-        contents.insert(header[0], git.out.mid(at, size));
-        at += size + 1;
-    }
-    return true;
+    return WorkTree{lines[1], lines[2], lines[0] == "true"};
 }
 
-QString _missing_side(const Conflicted &file)
+// Whether `pathspec` names a file or folder as it is, with no magic or
+// wildcard, so that it can be told when it holds no conflict.
+bool _plain_path(const QString &pathspec)
 {
-    if (file.blobs[0].isEmpty())
-        return QStringLiteral("both sides added it, so there is no common version to merge from");
-    if (file.blobs[1].isEmpty())
-        return QStringLiteral("our side deleted it and theirs changed it");
-    return QStringLiteral("their side deleted it and ours changed it");
+    return !pathspec.startsWith(QLatin1Char(':'))
+        && std::none_of(pathspec.begin(), pathspec.end(), [](QChar c) { return QStringLiteral("*?[\\").contains(c); });
 }
 
 struct Outcome {
@@ -132,12 +112,18 @@ struct Outcome {
     bool trouble = false;
 };
 
+// Files with a clean merge are staged many at a time: one git add per file
+// would make a large merge take minutes.
+constexpr int STAGE_BATCH = 1000;
+
 class Resolver
 {
 public:
     Resolver(QIODevice &out, QIODevice &err, bool named) : _out(out), _err(err), _named(named) {}
 
-    void resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents);
+    void resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs);
+    // Stages the files merged cleanly that are not staged yet.
+    void stage();
     Outcome outcome;
 
 private:
@@ -156,83 +142,144 @@ private:
         outcome.trouble = true;
         _err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + path + ": " + what.toUtf8() + '\n');
     }
+    void _list(const LevelFileMerge &merge, const WorkTreeFile &file)
+    {
+        QString error;
+        if (!report_conflicts(merge.merge, file.name, _out, &error)) {
+            report_unwritten(_err, "the report", error);
+            outcome.trouble = true;
+        }
+    }
 
     QIODevice &_out;
     QIODevice &_err;
     // A file named on the command line is reported when it cannot be merged;
     // without names, conflicted files that are not levels are none of ours.
     bool _named;
+    std::vector<WorkTreeFile> _to_stage;
 };
 
-void Resolver::resolve(const Conflicted &file, const QHash<QByteArray, QByteArray> &contents)
+QString _conflicts(int n)
 {
-    // Git writes paths in UTF-8 on every system.
-    const QString path = QString::fromUtf8(file.path);
-    const QByteArray printable = printable_file_name(path);
-    std::array<std::optional<Grid>, 3> grids;
-    QString why_not;
-    int not_a_level = -1;
-    for (int side = 0; side < 3; ++side) {
-        if (file.blobs[side].isEmpty())
-            continue;
-        const auto blob = contents.constFind(file.blobs[side]);
-        const std::optional<QString> text =
-            blob == contents.cend() ? std::nullopt : decode_level_bytes(*blob, &why_not);
-        if (blob == contents.cend())
-            why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
-        if (text)
-            grids[side] = clean_level_grid(*text, &why_not);
-        if (!grids[side] && not_a_level < 0)
-            not_a_level = side;
-    }
-    if (!file.regular || not_a_level >= 0) {
-        if (!_named) {
-            ++outcome.skipped;
-            return;
-        }
-        static const char *const SIDES[] = {"the base version", "our version", "their version"};
-        _leave(printable,
-               !file.regular ? QStringLiteral("not a file on every side")
-                             : QLatin1String(SIDES[not_a_level]) + QStringLiteral(" is not a plain level (") + why_not
-                       + QLatin1Char(')'));
+    return QString::number(n) + (n == 1 ? QStringLiteral(" conflict") : QStringLiteral(" conflicts"));
+}
+
+void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs)
+{
+    const QByteArray &shown = file.name.printable;
+    // What the work tree holds there: the result goes nowhere but into a
+    // regular file of its own (never through a link, out of the work tree).
+    QByteArray bytes;
+    QString unreadable;
+    bool present = false;
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    present = ::lstat(file.name.native.constData(), &info) == 0;
+    if (present && !S_ISREG(info.st_mode) && unmerged.regular) {
+        _trouble(shown,
+                 (S_ISLNK(info.st_mode) ? QStringLiteral("it is a symbolic link, not a regular file")
+                                        : not_a_regular_file(info.st_mode))
+                     + QStringLiteral(" in the work tree; left as it is"));
         return;
     }
-    if (!grids[0] || !grids[1] || !grids[2]) {
-        _leave(printable, _missing_side(file));
+#else
+    present = QFileInfo::exists(file.name.native);
+#endif
+    if (present) {
+        if (const std::optional<QByteArray> read = read_native_level_bytes(file.name.native, &unreadable))
+            bytes = *read;
+    }
+
+    const StagedMerge staged = merge_stages(unmerged, blobs, bytes);
+    if (staged.git_failed) {
+        _trouble(shown, staged.why_not);
+        return;
+    }
+    if (!staged.merge) {
+        if (staged.no_level && !_named)
+            ++outcome.skipped;
+        else
+            _leave(shown, staged.why_not);
+        return;
+    }
+    const LevelFileMerge &merge = *staged.merge;
+    if (!unreadable.isEmpty()) {
+        _leave(shown, QStringLiteral("the file in the work tree cannot be read (") + unreadable + QLatin1Char(')'));
+        return;
+    }
+    QString why_not;
+    const std::optional<QString> text = decode_level_bytes(bytes, &why_not);
+    if (!present || !text || conflict_marker_line(*text) == 0) {
+        // Git left no markers there (the merge driver ran, or the designer
+        // has been at it since): the file is someone's work, not git's, and
+        // only the index tells what is still in conflict.
+        ++outcome.conflicted;
+        _list(merge, file);
+        _say(shown,
+             (merge.merge.clean()
+                  ? QStringLiteral("no conflict between the versions in git's index")
+                  : _conflicts(merge.conflicts()) + QStringLiteral(" between the versions in git's index"))
+                 + QStringLiteral("; the file has no conflict markers and is left as it is: check it, then "
+                                  "git add it"));
         return;
     }
 
-    // The file in the work tree, where the result goes: the line ends git
-    // gave it there (where a checkout turns LF into CR LF, the versions in
-    // the index have LF); ours where the work tree has no such file.
-    const LevelArgument work_tree = read_level_argument(path);
-    const QByteArray line_end =
-        line_end_of(!work_tree.bytes.isEmpty() ? work_tree.bytes : contents.value(file.blobs[1]));
-    const LevelFileMerge merge = merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
     QString error;
-    if (!write_level_bytes(work_tree.argument, merge.text, &error)) {
-        _trouble(printable, QStringLiteral("could not be written: ") + error);
+    if (!write_native_level_bytes(file.name.native, merge.text, &error)) {
+        _trouble(shown, QStringLiteral("could not be written: ") + error);
+        return;
+    }
+#ifdef Q_OS_UNIX
+    // A replacement file takes the permissions new files get; the level
+    // keeps its own (executable, read-only, ...).
+    struct stat written = {};
+    if (::stat(file.name.native.constData(), &written) == 0 && (written.st_mode & 07777) != (info.st_mode & 07777)
+        && ::chmod(file.name.native.constData(), info.st_mode & 07777) != 0)
+        _trouble(shown, QStringLiteral("written, but its permissions could not be kept: ") + qt_error_string(errno));
+#endif
+    if (staged.added_on_both) {
+        ++outcome.conflicted;
+        _list(merge, file);
+        _say(shown,
+             QStringLiteral("both sides added it; merged cell by cell against an empty level with %1 (ours kept "
+                            "there); not staged: check it, then git add it")
+                 .arg(_conflicts(merge.conflicts())));
         return;
     }
     if (!merge.merge.clean()) {
         ++outcome.conflicted;
-        if (!report_conflicts(merge.merge, work_tree, _out, &error)) {
-            report_unwritten(_err, "the report", error);
-            outcome.trouble = true;
+        _list(merge, file);
+        _say(shown,
+             QStringLiteral("merged cell by cell with %1 (ours kept there); not staged: fix it, then git add it")
+                 .arg(_conflicts(merge.conflicts())));
+        return;
+    }
+    _to_stage.push_back(file);
+    if (int(_to_stage.size()) >= STAGE_BATCH)
+        stage();
+}
+
+void Resolver::stage()
+{
+    if (_to_stage.empty())
+        return;
+    // Pathspecs from git's top level, each taken as it is.
+    QByteArray pathspecs;
+    for (const WorkTreeFile &file : _to_stage)
+        pathspecs += ":(top,literal)" + file.from_top + '\0';
+    const GitRun add = run_git(
+        {QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul")},
+        pathspecs);
+    for (const WorkTreeFile &file : _to_stage) {
+        if (!add.ok()) {
+            _trouble(file.name.printable,
+                     QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
+            continue;
         }
-        _say(printable,
-             QStringLiteral("merged cell by cell with %1 %2 (ours kept there); not staged: fix it, then git add it")
-                 .arg(merge.conflicts())
-                 .arg(merge.conflicts() == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
-        return;
+        ++outcome.resolved;
+        _say(file.name.printable, QStringLiteral("merged cell by cell and staged"));
     }
-    const GitRun add = run_git({QStringLiteral("add"), QStringLiteral("--"), work_tree.argument});
-    if (!add.ok()) {
-        _trouble(printable, QStringLiteral("merged cleanly and written, but not staged: ") + git_failure(add));
-        return;
-    }
-    ++outcome.resolved;
-    _say(printable, QStringLiteral("merged cell by cell and staged"));
+    _to_stage.clear();
 }
 
 } // namespace
@@ -245,40 +292,61 @@ int run_resolve(const CommandCall &call)
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList paths = options.operands();
+    const auto fail = [&](const QString &why) {
+        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + why.toUtf8() + '\n');
+        return 2;
+    };
 
-    // Each PATH on its own, so that one without a conflict can be named.
-    std::vector<Conflicted> files;
+    QString error;
+    const std::optional<WorkTree> work_tree = _work_tree(&error);
+    if (!work_tree)
+        return fail(error);
+    // All PATHs as one pathspec, so that an exclusion among them excludes;
+    // with none, the whole work tree, wherever in it this runs (as git
+    // status and git mergetool do).
+    QStringList arguments{QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
+                          QStringLiteral("--full-name"), QStringLiteral("--")};
+    arguments += paths.isEmpty() ? QStringList{QStringLiteral(":/")} : paths;
+    const GitRun git = run_git(arguments);
+    if (!git.ok())
+        return fail(git_failure(git));
+    const std::vector<UnmergedFile> files = parse_unmerged(git.out);
+
     bool trouble = false;
-    // With none, the whole work tree, wherever in it this runs (as git status and
-    // git mergetool do); paths still come relative to the current folder.
-    const QStringList pathspecs = paths.isEmpty() ? QStringList{QStringLiteral(":/")} : paths;
-    for (const QString &pathspec : pathspecs) {
-        const GitRun git = run_git(
-            {QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), pathspec});
-        if (!git.ok()) {
-            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + git_failure(git).toUtf8() + '\n');
-            return 2;
-        }
-        const std::vector<Conflicted> found = _parse_unmerged(git.out);
-        if (found.empty() && !paths.isEmpty()) {
-            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + printable_file_name(pathspec)
+    std::vector<WorkTreeFile> names;
+    names.reserve(files.size());
+    for (const UnmergedFile &file : files)
+        names.push_back(work_tree->file(file.path));
+    // A PATH, wherever it points, names the files under it: compared as
+    // absolute paths (git's top level has no links in it, nor has the
+    // current folder), or from the top level where git takes it so (when the
+    // current folder is outside the work tree).
+    for (const QString &path : paths) {
+        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+        const QString plain = QDir::cleanPath(path);
+        const auto under = [](const QString &name, const QString &folder) {
+            return name == folder || name.startsWith(folder + QLatin1Char('/')) || folder == QStringLiteral("/");
+        };
+        const bool found = !_plain_path(path)
+            ? !files.empty()
+            : std::any_of(names.begin(), names.end(), [&](const WorkTreeFile &name) {
+                  return under(file_name_argument(work_tree->top + '/' + name.from_top), absolute)
+                      || (!work_tree->inside && under(file_name_argument(name.from_top), plain));
+              });
+        if (!found) {
+            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + printable_file_name(path)
                       + ": no conflicted file there\n");
             trouble = true;
         }
-        for (const Conflicted &file : found)
-            if (std::none_of(files.begin(), files.end(), [&](const Conflicted &f) { return f.path == file.path; }))
-                files.push_back(file);
     }
 
-    QHash<QByteArray, QByteArray> contents;
-    QString error;
-    if (!_read_blobs(files, contents, &error)) {
-        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + error.toUtf8() + '\n');
-        return 2;
-    }
+    BlobReader blobs;
+    if (!blobs.size_up(files, &error))
+        return fail(error);
     Resolver resolver(out, err, !paths.isEmpty());
-    for (const Conflicted &file : files)
-        resolver.resolve(file, contents);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        resolver.resolve(files[i], names[i], blobs);
+    resolver.stage();
     const Outcome &outcome = resolver.outcome;
     if (paths.isEmpty() && outcome.resolved + outcome.conflicted + outcome.left == 0 && !outcome.trouble)
         err.write(QByteArray(PROGRAM_NAME) + ": resolve: no conflicted level file\n");

@@ -21,7 +21,8 @@ namespace {
 // no allocation, no lock the interrupted thread might hold.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// Far more than render runs threads, each of which holds one at a time.
+// Far more than render runs threads, each of which holds one at a time,
+// and than the three versions merge copies.
 constexpr int SLOTS = 1024;
 enum SlotState : int { FREE, RESERVED, CREATED };
 
@@ -122,7 +123,7 @@ TemporaryFile::TemporaryFile(const QByteArray &target) : _target(target)
             _slot = k;
     }
     if (_slot < 0) {
-        _error = QStringLiteral("too many pictures written at once");
+        _error = QStringLiteral("too many temporary files at once");
         return;
     }
     Slot &slot = g_slots[_slot];
@@ -145,6 +146,11 @@ TemporaryFile::TemporaryFile(const QByteArray &target) : _target(target)
     _error = qt_error_string(code);
     slot.state = FREE;
     _slot = -1;
+}
+
+QByteArray TemporaryFile::name() const
+{
+    return _slot >= 0 ? QByteArray(g_slots[_slot].name) : QByteArray();
 }
 
 TemporaryFile::~TemporaryFile()

@@ -1,7 +1,8 @@
 #pragma once
-// A picture is written under a temporary name beside its final one and
-// renamed over it once complete, so a failed run never leaves half a PNG
-// where a good one was. The temporary file must not outlive the process even
+// A picture or a merged level is written under a temporary name beside its
+// final one and renamed over it once complete, so a failed run never leaves
+// half a file where a good one was; merge also hands git copies of versions
+// that came through pipes. A temporary file must not outlive the process even
 // when a signal ends it half-way (Ctrl+C, kill, a hang-up, a CPU or file-size
 // limit): on any file system, whether or not it could create files without a
 // name. So every temporary file is registered where a signal handler can
@@ -34,6 +35,8 @@ public:
 
     // The descriptor open for writing, or -1 with the reason in error().
     int handle() const { return _fd; }
+    // The file's name while it exists under it.
+    QByteArray name() const;
     QString error() const { return _error; }
 
     // Closes the file (a network file system may report a failed write only

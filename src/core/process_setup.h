@@ -1,6 +1,9 @@
 #pragma once
-// What the editor makes sure of before it opens anything, whatever state the
-// program that started it left the process in. Both do nothing on Windows.
+// What a program of ours makes sure of before it opens anything, whatever
+// state the program that started it left the process in. Here beside the
+// level file code, whose failed writes depend on it, so that its tests run
+// the editor's own start-up without linking the editor. Both do nothing on
+// Windows.
 
 namespace ow {
 

@@ -1,0 +1,205 @@
+#include "unmerged_level.h"
+
+#include "command_line.h"
+#include "git.h"
+#include "level_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMultiHash>
+
+#include <algorithm>
+
+namespace ow::levels {
+
+namespace {
+
+const char *const REGULAR_FILE_MODES[] = {"100644", "100755"};
+
+// Whether the current folder can be in a git work tree at all, asked of the
+// file system alone.
+bool _maybe_in_git()
+{
+    if (qEnvironmentVariableIsSet("GIT_DIR"))
+        return true;
+    for (QDir folder = QDir::current();;) {
+        if (QFileInfo::exists(folder.filePath(QStringLiteral(".git"))))
+            return true;
+        if (!folder.cdUp())
+            return false;
+    }
+}
+
+// A named file as git prints its path with no --full-name: relative to the
+// current folder, cleaned ("a/../b" is "b").
+QString _as_git_prints(const QString &argument)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(argument) ? QDir::current().relativeFilePath(argument) : argument);
+}
+
+} // namespace
+
+std::vector<std::pair<int, UnmergedFile>> unmerged_arguments(const QStringList &arguments)
+{
+    std::vector<std::pair<int, UnmergedFile>> found;
+    if (arguments.isEmpty() || !_maybe_in_git())
+        return found;
+    // Every unmerged path of the work tree (few, even in a large merge)
+    // rather than the names, which could be more than a command line holds.
+    const GitRun git = run_git({QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
+                                QStringLiteral("--"), QStringLiteral(":/")});
+    if (!git.ok() || git.out.isEmpty())
+        return found;
+    QMultiHash<QString, int> named;
+    for (int i = 0; i < arguments.size(); ++i)
+        named.insert(_as_git_prints(arguments[i]), i);
+    for (UnmergedFile &file : parse_unmerged(git.out)) {
+        const QList<int> places = named.values(QDir::cleanPath(file_name_argument(file.path)));
+        for (const int place : places)
+            found.emplace_back(place, file);
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return found;
+}
+
+std::vector<UnmergedFile> parse_unmerged(const QByteArray &output)
+{
+    std::vector<UnmergedFile> files;
+    for (const QByteArray &entry : split_nul(output)) {
+        const qsizetype tab = entry.indexOf('\t');
+        const QList<QByteArray> fields = entry.left(tab).split(' ');
+        if (tab < 0 || fields.size() != 3)
+            continue;
+        const QByteArray path = entry.mid(tab + 1);
+        const int stage = fields[2].toInt();
+        if (stage < 1 || stage > 3)
+            continue;
+        if (files.empty() || files.back().path != path)
+            files.push_back({path, {}, true});
+        files.back().blobs[stage - 1] = fields[1];
+        files.back().regular =
+            files.back().regular && (fields[0] == REGULAR_FILE_MODES[0] || fields[0] == REGULAR_FILE_MODES[1]);
+    }
+    return files;
+}
+
+BlobReader::~BlobReader()
+{
+    if (!_git)
+        return;
+    _git->closeWriteChannel();
+    if (!_git->waitForFinished(GIT_TIME_LIMIT_MS))
+        _git->kill();
+    _git->waitForFinished();
+}
+
+bool BlobReader::size_up(const std::vector<UnmergedFile> &files, QString *error)
+{
+    // "SHA TYPE SIZE\n" per blob asked for ("SHA missing\n" for none).
+    QByteArray request;
+    for (const UnmergedFile &file : files)
+        for (const QByteArray &blob : file.blobs)
+            if (!blob.isEmpty() && !_sizes.contains(blob)) {
+                request += blob + '\n';
+                _sizes.insert(blob, -1);
+            }
+    if (request.isEmpty())
+        return true;
+    const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request);
+    if (!sizes.ok()) {
+        *error = git_failure(sizes);
+        return false;
+    }
+    for (const QByteArray &line : sizes.out.split('\n')) {
+        const QList<QByteArray> header = line.split(' ');
+        if (header.size() == 3)
+            _sizes.insert(header[0], header[2].toLongLong());
+    }
+    return true;
+}
+
+std::optional<QByteArray> BlobReader::read(const QByteArray &blob, QString *error)
+{
+    if (!_git) {
+        _git = start_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, error);
+        if (!_git)
+            return std::nullopt;
+    }
+    // "SHA TYPE SIZE\nCONTENT\n", or "SHA missing\n".
+    _git->write(blob + '\n');
+    qsizetype header_end = -1;
+    qint64 size = -1;
+    for (;;) {
+        if (header_end < 0 && (header_end = _held.indexOf('\n')) >= 0) {
+            const QList<QByteArray> header = _held.left(header_end).split(' ');
+            if (header.size() != 3 || header[0] != blob) {
+                *error = QStringLiteral("git cat-file did not give version %1").arg(QString::fromLatin1(blob));
+                _held.remove(0, header_end + 1);
+                return std::nullopt;
+            }
+            size = header[2].toLongLong();
+        }
+        if (header_end >= 0 && _held.size() >= header_end + 1 + size + 1) {
+            const QByteArray content = _held.mid(header_end + 1, size);
+            _held.remove(0, header_end + 1 + size + 1);
+            return content;
+        }
+        if (!_git->waitForReadyRead(GIT_TIME_LIMIT_MS)) {
+            *error = QStringLiteral("git cat-file stopped giving the versions from the index");
+            return std::nullopt;
+        }
+        _held += _git->readAllStandardOutput();
+    }
+}
+
+StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByteArray &work_tree_bytes)
+{
+    static const char *const SIDES[] = {"the base version", "our version", "their version"};
+    StagedMerge result;
+    if (!file.regular) {
+        result.why_not = QStringLiteral("not a file on every side");
+        result.no_level = true;
+        return result;
+    }
+    if (file.blobs[1].isEmpty() || file.blobs[2].isEmpty()) {
+        result.why_not = file.blobs[1].isEmpty() ? QStringLiteral("our side deleted it and theirs changed it")
+                                                 : QStringLiteral("their side deleted it and ours changed it");
+        return result;
+    }
+    result.added_on_both = file.blobs[0].isEmpty();
+    std::array<std::optional<Grid>, 3> grids;
+    // With no base, both sides are new: what neither side has is empty.
+    if (result.added_on_both)
+        grids[0] = create_grid();
+    QByteArray ours_bytes;
+    for (int side = 0; side < 3; ++side) {
+        if (file.blobs[side].isEmpty())
+            continue;
+        QString why_not;
+        if (blobs.size(file.blobs[side]) > MAX_LEVEL_FILE_SIZE) {
+            why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
+        } else {
+            const std::optional<QByteArray> bytes = blobs.read(file.blobs[side], &why_not);
+            if (!bytes) {
+                result.why_not = why_not;
+                result.git_failed = true;
+                return result;
+            }
+            if (side == 1)
+                ours_bytes = *bytes;
+            if (const std::optional<QString> text = decode_level_bytes(*bytes, &why_not))
+                grids[side] = clean_level_grid(*text, &why_not);
+        }
+        if (!grids[side]) {
+            result.why_not =
+                QLatin1String(SIDES[side]) + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')');
+            result.no_level = true;
+            return result;
+        }
+    }
+    result.merge = merge_level_file(*grids[0], *grids[1], *grids[2],
+                                    line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes));
+    return result;
+}
+
+} // namespace ow::levels

@@ -1,0 +1,477 @@
+// razirava-levels merge when its files are not what it expects: versions
+// that come through pipes, outputs that are standard streams or devices,
+// names that are not UTF-8, read-only results, signals half-way, no git,
+// and a report nobody can read. Each case runs the real program, most of
+// them through a shell, as a user would type them.
+
+#include "file_helpers.h"
+#include "level_fixtures.h"
+#include "levels_tool.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const QString MERGE = QStringLiteral("merge");
+const QString OUT_OPTION = QStringLiteral("-o");
+
+// A sound level: bear, candy and door on a floor, nothing else.
+const QByteArray BASE = level_file_bytes({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
+
+const QByteArray OURS = with_cells(BASE, {{3, 5, '|'}});
+const QByteArray THEIRS = with_cells(BASE, {{20, 8, '*'}});
+const QByteArray MERGED = with_cells(BASE, {{3, 5, '|'}, {20, 8, '*'}});
+// Changes the cell ours changed, otherwise: a conflict.
+const QByteArray OTHER = with_cells(BASE, {{3, 5, '*'}});
+// Not a plain level: merged line by line by git.
+const QByteArray NOTED = OURS + "# the hard one\n";
+const QByteArray BEFORE = "what OUT held before\n";
+
+#ifdef Q_OS_UNIX
+// Standard error of the child: a pipe nobody reads, with SIGPIPE ignored
+// there (as a shell's trap does), so that the write fails with EPIPE.
+void _broken_pipe_error()
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        ::_exit(125);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+// A file-size limit below a level's size in the child, its signal at its
+// default: the kernel ends the tool as it writes.
+void _small_file_size_limit()
+{
+    const struct rlimit limit = {100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+#endif
+
+} // namespace
+
+class TestLevelsMerge : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+    // The child's TMPDIR, where the copies of piped versions go; empty again after every run.
+    std::unique_ptr<QTemporaryDir> _tmp;
+
+    QString _path(const QString &name) const { return _dir->filePath(name); }
+
+    // Everything in the test's folder, but the three versions.
+    QStringList _left_over() const
+    {
+        QStringList names =
+            QDir(_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const char *name : {"base.txt", "ours.txt", "theirs.txt"})
+            names.removeAll(QLatin1String(name));
+        return names;
+    }
+
+    // The tool's merge, with these arguments, in the test's folder.
+    ToolRun _merge(const QStringList &arguments, const ProcessSetup &setup = {}) const
+    {
+        const QString tmp = _tmp->path();
+        return run_levels_tool(QStringList{MERGE} + arguments, _dir->path(), [&](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), tmp);
+            process.setProcessEnvironment(env);
+            if (setup)
+                setup(process);
+        });
+    }
+
+    // BASE OURS THEIRS in the test's folder merged into `out`.
+    ToolRun _merge_into(const QString &out, const ProcessSetup &setup = {}) const
+    {
+        return _merge(
+            {QStringLiteral("base.txt"), QStringLiteral("ours.txt"), QStringLiteral("theirs.txt"), OUT_OPTION, out},
+            setup);
+    }
+
+    // A shell command line in the test's folder, with the tool as "$0".
+    ToolRun _shell(const QString &script) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), _tmp->path());
+        return run_program(QStringLiteral("bash"), {QStringLiteral("-c"), script, LEVELS_TOOL_PATH}, _dir->path(),
+                           [&](QProcess &process) { process.setProcessEnvironment(env); });
+    }
+
+    void _write_versions(const QByteArray &ours, const QByteArray &theirs)
+    {
+        QVERIFY(write_file(_path(QStringLiteral("base.txt")), BASE));
+        QVERIFY(write_file(_path(QStringLiteral("ours.txt")), ours));
+        QVERIFY(write_file(_path(QStringLiteral("theirs.txt")), theirs));
+    }
+
+    // A line merge's text without the names on its markers.
+    static QByteArray _without_labels(const QByteArray &text)
+    {
+        return QString::fromUtf8(text)
+            .replace(QRegularExpression(QStringLiteral("^(<<<<<<<|>>>>>>>) .*$"), QRegularExpression::MultilineOption),
+                     QStringLiteral("\\1"))
+            .toUtf8();
+    }
+
+    static bool _have(const char *program)
+    {
+        return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid() && _tmp->isValid());
+    }
+    void cleanup()
+    {
+        // Nothing of the tool's own may be left in its TMPDIR.
+        if (_tmp)
+            QCOMPARE(QDir(_tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        _tmp.reset();
+        _dir.reset();
+    }
+
+    // <(git show :1:x) and the like: what came through each pipe is merged,
+    // cell by cell or line by line, never taken for an empty file.
+    void versions_through_pipes_data()
+    {
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("merged"); // empty: git merge-file's result of the files themselves
+
+        QTest::newRow("cell by cell") << OURS << THEIRS << 0 << MERGED;
+        QTest::newRow("cell by cell, a conflict") << OURS << OTHER << 1 << OURS;
+        QTest::newRow("line by line") << NOTED << THEIRS << 0 << QByteArray();
+        QTest::newRow("line by line, a conflict") << NOTED << OTHER << 1 << QByteArray();
+    }
+    void versions_through_pipes()
+    {
+        if (!_have("bash") || !_have("git"))
+            QSKIP("needs bash for <(...) and git for the line merge");
+        QFETCH(QByteArray, ours);
+        QFETCH(QByteArray, theirs);
+        QFETCH(int, status);
+        QFETCH(QByteArray, merged);
+        _write_versions(ours, theirs);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        if (merged.isEmpty()) {
+            const ToolRun git =
+                run_program(QStringLiteral("git"),
+                            {QStringLiteral("merge-file"), QStringLiteral("-p"), QStringLiteral("ours.txt"),
+                             QStringLiteral("base.txt"), QStringLiteral("theirs.txt")},
+                            _dir->path());
+            QCOMPARE(git.status, status);
+            merged = git.out;
+        }
+
+        const ToolRun run =
+            _shell(QStringLiteral("\"$0\" merge <(cat base.txt) <(cat ours.txt) <(cat theirs.txt) "
+                                  "-o out.txt"));
+        QCOMPARE(run.status, status);
+        // The labels of a line merge are the names as given, which bash picks.
+        QCOMPARE(_without_labels(read_file(_path(QStringLiteral("out.txt")))), _without_labels(merged));
+    }
+
+    // A pipe that cannot be read whole is refused before anything is
+    // written: OUT stays as it was.
+    void unreadable_pipes_leave_out_alone_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("reason");
+
+        QTest::newRow("more than 1 MiB") << QStringLiteral(
+            "\"$0\" merge base.txt <(head -c 2000000 /dev/zero) theirs.txt -o out.txt")
+                                         << QByteArray("too large to be a level");
+        // Nobody ever opens it for writing: the merge gives up after a while.
+        QTest::newRow("a FIFO nobody writes") << QStringLiteral(
+            "mkfifo fifo && \"$0\" merge fifo ours.txt theirs.txt "
+            "-o out.txt; status=$?; rm fifo; exit $status")
+                                              << QByteArray("fifo: cannot be read: nothing came through the pipe");
+    }
+    void unreadable_pipes_leave_out_alone()
+    {
+        if (!_have("bash") || !_have("mkfifo"))
+            QSKIP("needs bash and mkfifo");
+        QFETCH(QString, script);
+        QFETCH(QByteArray, reason);
+        _write_versions(OURS, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const ToolRun run = _shell(script);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(reason), run.err.constData());
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
+    }
+
+    // The names that reopen standard output are written through it: a log
+    // opened for appending keeps what it had and stays the same file.
+    void standard_output_by_name_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void standard_output_by_name()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("names of the standard streams as Linux has them");
+#else
+        QFETCH(QString, name);
+        _write_versions(OURS, THEIRS);
+        const QString log = _path(QStringLiteral("log"));
+        QVERIFY(write_file(log, BEFORE));
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(log).constData(), &before) == 0);
+        const ToolRun run = _shell(QStringLiteral("\"$0\" merge base.txt ours.txt theirs.txt -o %1 >> log").arg(name));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(read_file(log), BEFORE + MERGED);
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(log).constData(), &after) == 0);
+        QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+#endif
+    }
+
+    // A device there is written into, as every Unix tool does.
+    void the_null_device()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("/dev/null is Unix's");
+#endif
+        _write_versions(OURS, OTHER);
+        const ToolRun run = _merge_into(QStringLiteral("/dev/null"));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith("/dev/null:6:4: error: (3, 5) was changed on both sides"), run.err.constData());
+        QCOMPARE(_left_over(), QStringList());
+    }
+
+    // OUT by the bytes given, not a look-alike with U+FFFD in its name.
+    void out_name_that_is_not_utf8()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file names as bytes are Unix's");
+#else
+        if (!_have("bash"))
+            QSKIP("needs bash to pass the name");
+        _write_versions(OURS, THEIRS);
+        const ToolRun run =
+            _shell(QStringLiteral("\"$0\" merge base.txt ours.txt theirs.txt -o \"$(printf 'caf\\351.txt')\""));
+        QCOMPARE(run.status, 0);
+        const QByteArray name = QFile::encodeName(_dir->path()) + "/caf\xE9.txt";
+        const auto remove = qScopeGuard([&] { ::unlink(name.constData()); });
+        QFile file;
+        const int fd = ::open(name.constData(), O_RDONLY);
+        QVERIFY2(fd >= 0, "the result is not under the name given");
+        QVERIFY(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.readAll(), MERGED);
+        QVERIFY(!QFile::exists(_path(QStringLiteral("caf\uFFFD.txt"))));
+#endif
+    }
+
+    // Replacing OUT keeps its permissions, a read-only one too where this
+    // user may write it anyway (root).
+    void keeps_the_permissions_of_out_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0604") << 0604;
+        QTest::newRow("0444, as root") << 0444;
+    }
+    void keeps_the_permissions_of_out()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("permission bits are Unix's");
+#else
+        QFETCH(int, mode);
+        if (!(mode & 0200) && ::geteuid() != 0)
+            QSKIP("only root may replace a read-only file");
+        _write_versions(OURS, THEIRS);
+        const QByteArray out = QFile::encodeName(_path(QStringLiteral("out.txt")));
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        QVERIFY(::chmod(out.constData(), mode_t(mode)) == 0);
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), MERGED);
+        struct stat info = {};
+        QVERIFY(::stat(out.constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
+        QCOMPARE(_left_over(), QStringList{QStringLiteral("out.txt")});
+#endif
+    }
+
+    // Where a new file would show (other hard links to OUT, a folder this
+    // user may not write), OUT is overwritten in place: every name of it
+    // sees the result.
+    void out_written_in_place_data()
+    {
+        QTest::addColumn<bool>("hard_link");
+        QTest::newRow("a second hard link") << true;
+        QTest::newRow("a read-only folder") << false;
+    }
+    void out_written_in_place()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("hard links and folder permissions as Unix has them");
+#else
+        QFETCH(bool, hard_link);
+        if (!hard_link && ::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        _write_versions(OURS, THEIRS);
+        const QByteArray out = QFile::encodeName(_path(QStringLiteral("out.txt")));
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const QByteArray other = QFile::encodeName(_path(QStringLiteral("other name.txt")));
+        if (hard_link)
+            QVERIFY(::link(out.constData(), other.constData()) == 0);
+        const QByteArray folder = QFile::encodeName(_dir->path());
+        if (!hard_link)
+            QVERIFY(::chmod(folder.constData(), 0555) == 0);
+        const auto reopen = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), MERGED);
+        if (hard_link)
+            QCOMPARE(read_file(QFile::decodeName(other)), MERGED);
+        QCOMPARE(_left_over().size(), hard_link ? 2 : 1);
+#endif
+    }
+
+    // git's %L reaches the line merge.
+    void marker_size_data()
+    {
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QByteArray>("marker");
+        QTest::newRow("git's default") << QStringList() << QByteArray("\n<<<<<<< ours.txt\n");
+        QTest::newRow("10") << QStringList{QStringLiteral("--marker-size"), QStringLiteral("10")}
+                            << QByteArray("\n<<<<<<<<<< ours.txt\n");
+        QTest::newRow("3, as a driver") << QStringList{QStringLiteral("--marker-size=3"), QStringLiteral("--git")}
+                                        << QByteArray("\n<<< ours\n");
+    }
+    void marker_size()
+    {
+        if (!_have("git"))
+            QSKIP("git is not installed");
+        QFETCH(QStringList, option);
+        QFETCH(QByteArray, marker);
+        _write_versions(NOTED, OTHER);
+        const bool driver = option.contains(QStringLiteral("--git"));
+        QStringList arguments = option;
+        arguments << QStringLiteral("base.txt") << QStringLiteral("ours.txt") << QStringLiteral("theirs.txt");
+        arguments << (driver ? QStringList{QStringLiteral("level.txt")}
+                             : QStringList{OUT_OPTION, QStringLiteral("out.txt")});
+        const ToolRun run = _merge(arguments);
+        QCOMPARE(run.status, 1);
+        const QByteArray merged = read_file(_path(driver ? QStringLiteral("ours.txt") : QStringLiteral("out.txt")));
+        QVERIFY2(merged.contains(marker), merged.constData());
+    }
+
+    void marker_size_must_be_a_size_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("negative") << QStringLiteral("-7");
+        QTest::newRow("a word") << QStringLiteral("seven");
+    }
+    void marker_size_must_be_a_size()
+    {
+        QFETCH(QString, size);
+        _write_versions(OURS, THEIRS);
+        const ToolRun run =
+            _merge({QStringLiteral("--marker-size"), size, QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                    QStringLiteral("theirs.txt"), OUT_OPTION, QStringLiteral("out.txt")});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("--marker-size must be a whole number from 1 up"), run.err.constData());
+        QCOMPARE(_left_over(), QStringList());
+    }
+
+    // Ended by the file-size limit half-way through writing OUT: the old
+    // OUT stays, and no temporary file is left beside it.
+    void file_size_limit_leaves_no_temporary_file()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("signals are Unix's");
+#else
+        _write_versions(OURS, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [](QProcess &process) {
+            process.setChildProcessModifier(_small_file_size_limit);
+        });
+        QCOMPARE(run.status, -1); // ended by SIGXFSZ
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
+        QCOMPARE(_left_over(), QStringList{QStringLiteral("out.txt")});
+#endif
+    }
+
+    // Without git the line merge cannot run: a failure (2), never "a
+    // conflict" (1), and OUT as it was.
+    void no_git_for_the_line_merge()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("PATH also finds the program's libraries on Windows");
+#endif
+        _write_versions(NOTED, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [this](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("PATH"), _dir->filePath(QStringLiteral("nothing")));
+            process.setProcessEnvironment(env);
+        });
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("git could not be run"), run.err.constData());
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
+    }
+
+    // The conflict list is the merge's answer as much as its status: one
+    // that cannot be written is a failure.
+    void unwritten_conflict_list_data()
+    {
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<QString>("error");
+        for (const auto &[name, ours] : {std::pair{"cell by cell", OURS}, std::pair{"line by line", NOTED}}) {
+            QTest::addRow("%s, full device", name) << ours << QStringLiteral("/dev/full");
+            QTest::addRow("%s, closed", name) << ours << QStringLiteral("CLOSED");
+            QTest::addRow("%s, broken pipe", name) << ours << QStringLiteral("BROKEN PIPE");
+        }
+    }
+    void unwritten_conflict_list()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs /dev/full and Unix descriptors");
+#else
+        if (!QFile::exists(QStringLiteral("/dev/full")) || !_have("git"))
+            QSKIP("needs /dev/full and git");
+        QFETCH(QByteArray, ours);
+        QFETCH(QString, error);
+        _write_versions(ours, OTHER);
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"), [&](QProcess &process) {
+            if (error == QStringLiteral("CLOSED"))
+                process.setChildProcessModifier([] { ::close(STDERR_FILENO); });
+            else if (error == QStringLiteral("BROKEN PIPE"))
+                process.setChildProcessModifier(_broken_pipe_error);
+            else
+                process.setStandardErrorFile(error);
+        });
+        QCOMPARE(run.status, 2);
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsMerge)
+#include "test_levels_merge.moc"

@@ -1,0 +1,469 @@
+// razirava-levels resolve and check on levels git holds as unmerged, with
+// the real programs in a repository of the test's own: a conflict is found
+// again from git's index whatever the work tree holds, only git's markers
+// are ever written over, and resolve works in git's work tree on the files
+// git names, byte for byte. Git's config comes from the test's home alone.
+
+#include "file_helpers.h"
+#include "level_fixtures.h"
+#include "levels_tool.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A sound level: bear, candy and door on a floor, nothing else.
+const QByteArray BASE = level_text({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))}).toUtf8();
+
+struct Cell {
+    int x;
+    int y;
+    char ch;
+};
+
+// `level` with the given cells changed (LF line ends, 29 bytes a line).
+QByteArray _with(QByteArray level, std::initializer_list<Cell> cells)
+{
+    for (const Cell &cell : cells)
+        level[cell.y * (28 + 1) + cell.x] = cell.ch;
+    return level;
+}
+
+QByteArray _crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+// Ours and theirs changed one row in different cells: git's line merge
+// conflicts, the cell merge is clean.
+const QByteArray OURS = _with(BASE, {{3, 5, '*'}});
+const QByteArray THEIRS = _with(BASE, {{20, 5, '|'}});
+const QByteArray MERGED = _with(BASE, {{3, 5, '*'}, {20, 5, '|'}});
+
+const QByteArray CONFLICT_LINE =
+    ":6:4: error: (3, 5) was changed on both sides: empty in the base, ladder in ours, "
+    "brick in theirs; the merge keeps ours [merge-conflict]\n";
+
+} // namespace
+
+class TestLevelsResolve : public QObject
+{
+    Q_OBJECT
+private:
+    bool _have_git = false;
+    std::unique_ptr<QTemporaryDir> _home;
+
+    QString _repo() const { return _home->filePath(QStringLiteral("repo")); }
+    QString _path(const QString &name) const { return _repo() + QLatin1Char('/') + name; }
+
+    ToolRun _git(const QStringList &arguments) { return run_program(QStringLiteral("git"), arguments, _repo()); }
+    // A shell line in the repository, for names a QString cannot carry.
+    ToolRun _sh(const QString &script)
+    {
+        return run_program(QStringLiteral("sh"), {QStringLiteral("-c"), script}, _repo());
+    }
+    ToolRun _tool(const QStringList &arguments, const QString &folder = {}, const ProcessSetup &setup = {})
+    {
+        return run_levels_tool(arguments, folder.isEmpty() ? _repo() : _path(folder), setup);
+    }
+    bool _write(const QString &name, const QByteArray &content)
+    {
+        return QDir().mkpath(QFileInfo(_path(name)).path()) && write_file(_path(name), content);
+    }
+    bool _commit(const QString &message)
+    {
+        return _git({QStringLiteral("add"), QStringLiteral("-A")}).status == 0
+            && _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
+    }
+    bool _switch(const QString &branch, bool create = false)
+    {
+        QStringList checkout{QStringLiteral("checkout"), QStringLiteral("-q")};
+        if (create)
+            checkout << QStringLiteral("-b");
+        return _git(checkout << branch).status == 0;
+    }
+    // Writes each side's files (a null content deletes the file) on its own
+    // branch from a base, then merges "theirs" into main; git's exit status.
+    using Files = QList<std::pair<QString, QByteArray>>;
+    int _merge(const Files &base, const Files &ours, const Files &theirs)
+    {
+        const auto put = [&](const Files &files, const QString &message) {
+            for (const auto &[name, content] : files)
+                if (content.isNull() ? !QFile::remove(_path(name)) : !_write(name, content))
+                    return false;
+            return _commit(message);
+        };
+        if ((!base.isEmpty() && !put(base, QStringLiteral("base"))) || !_switch(QStringLiteral("theirs"), true)
+            || !put(theirs, QStringLiteral("theirs")) || !_switch(QStringLiteral("main"))
+            || !put(ours, QStringLiteral("ours")))
+            return -1;
+        return _git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-edit"),
+                     QStringLiteral("theirs")})
+            .status;
+    }
+    int _merge(const QString &name, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs)
+    {
+        return _merge({{name, base}}, {{name, ours}}, {{name, theirs}});
+    }
+    QByteArray _unmerged() { return _git({QStringLiteral("ls-files"), QStringLiteral("-u")}).out; }
+    // The merge driver as git-setup registers it, set by hand.
+    bool _set_up_driver()
+    {
+        return _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver"),
+                     QLatin1Char('"') + LEVELS_TOOL_PATH + QStringLiteral("\" merge --git %O %A %B %P")})
+                   .status
+            == 0
+            && _write(QStringLiteral(".gitattributes"), "*.txt merge=razirava\n")
+            && _commit(QStringLiteral("attributes"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _have_git = !QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty();
+        for (const char *name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
+                                 "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_GLOBAL", "XDG_CONFIG_HOME"})
+            qunsetenv(name);
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        qputenv("GIT_AUTHOR_NAME", "Level Designer");
+        qputenv("GIT_AUTHOR_EMAIL", "designer@example.org");
+        qputenv("GIT_COMMITTER_NAME", "Level Designer");
+        qputenv("GIT_COMMITTER_EMAIL", "designer@example.org");
+    }
+
+    void init()
+    {
+        if (!_have_git)
+            QSKIP("git is not installed");
+        _home = std::make_unique<QTemporaryDir>();
+        QVERIFY(_home->isValid());
+        qputenv("HOME", QFile::encodeName(_home->path()));
+        QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("repo")));
+        QCOMPARE(
+            _git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}).status,
+            0);
+    }
+
+    // Qt cannot remove a name that is not UTF-8, so rm does.
+    void cleanup()
+    {
+        if (_home)
+            run_program(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), _home->path()});
+        _home.reset();
+    }
+
+    void conflict_found_again_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder"); // where the commands run
+        QTest::addColumn<QString>("shown");  // the name there
+        QTest::addColumn<bool>("crlf");      // core.autocrlf=true
+
+        QTest::newRow("top level") << QStringLiteral("level.txt") << QString() << QStringLiteral("level.txt") << false;
+        QTest::newRow("subfolder, spaces, non-ASCII")
+            << QStringLiteral("pack one/lé vel.txt") << QStringLiteral("pack one") << QStringLiteral("lé vel.txt")
+            << false;
+        QTest::newRow("core.autocrlf") << QStringLiteral("level.txt") << QString() << QStringLiteral("level.txt")
+                                       << true;
+    }
+
+    // The driver merged with a conflict and kept ours; the designer has
+    // fixed the cell (and made another edit) since. Until git add, check
+    // and resolve list the conflict from git's index; resolve keeps the fix.
+    void conflict_found_again()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        QFETCH(bool, crlf);
+        if (crlf)
+            QCOMPARE(_git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("true")}).status,
+                     0);
+        QVERIFY(_set_up_driver());
+        QCOMPARE(_merge(name, BASE, _with(BASE, {{3, 5, '|'}}), _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})), 1);
+        const QByteArray in_work_tree =
+            crlf ? _crlf(_with(BASE, {{3, 5, '|'}, {20, 5, '|'}})) : _with(BASE, {{3, 5, '|'}, {20, 5, '|'}});
+        QCOMPARE(read_file(_path(name)), in_work_tree);
+        const QByteArray line = shown.toUtf8() + CONFLICT_LINE;
+
+        ToolRun check = _tool({QStringLiteral("check"), shown}, folder);
+        QCOMPARE(check.out, line);
+        QCOMPARE(check.err, QByteArray("1 file, 1 error, 0 warnings\n"));
+        QCOMPARE(check.status, 1);
+
+        QByteArray fixed = _with(BASE, {{3, 5, '*'}, {20, 5, '|'}, {0, 10, '|'}});
+        if (crlf)
+            fixed = _crlf(fixed);
+        QVERIFY(write_file(_path(name), fixed));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")}, folder);
+        QCOMPARE(resolve.out, line + shown.toUtf8()
+                     + ": 1 conflict between the versions in git's index; the file has no conflict markers and is "
+                       "left as it is: check it, then git add it\n");
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(_path(name)), fixed);
+        QVERIFY(!_unmerged().isEmpty());
+
+        check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
+        QCOMPARE(check.out, line);
+        QCOMPARE(check.status, 1);
+        // A machine format stays a document of its own; the lines go beside it.
+        check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), QStringLiteral("--json"), shown}, folder);
+        QCOMPARE(check.out, QByteArray("[\n]\n"));
+        QCOMPARE(check.err, line);
+        QCOMPARE(check.status, 1);
+        QCOMPARE(_git({QStringLiteral("add"), QStringLiteral("--"), name}).status, 0);
+        check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
+        QCOMPARE(check.out, QByteArray());
+        QCOMPARE(check.status, 0);
+    }
+
+    // Both sides added the level under one name: git's markers garble it,
+    // check points at resolve, and resolve leaves a sound level with the
+    // conflict listed, merged against an empty level, unstaged.
+    void added_on_both_sides_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::newRow("git's line merge") << false;
+        // The driver has no base level either and leaves it to git's line merge.
+        QTest::newRow("the merge driver") << true;
+    }
+
+    void added_on_both_sides()
+    {
+        QFETCH(bool, driver);
+        if (driver)
+            QVERIFY(_set_up_driver());
+        const QString name = QStringLiteral("new.txt");
+        QVERIFY(_write(QStringLiteral("other.txt"), BASE) && _commit(QStringLiteral("start")));
+        QCOMPARE(_merge({}, {{name, _with(BASE, {{3, 5, '|'}})}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}),
+                 1);
+        ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
+        QVERIFY2(check.out.contains("run 'razirava-levels resolve' to finish it [conflict-marker]\n"), check.out);
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.out, "new.txt" + CONFLICT_LINE
+                     + "new.txt: both sides added it; merged cell by cell against an empty level with 1 conflict "
+                       "(ours kept there); not staged: check it, then git add it\n");
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(_path(name)), _with(BASE, {{3, 5, '|'}, {20, 5, '|'}}));
+        QVERIFY(_unmerged().endsWith("\tnew.txt\n"));
+        check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
+        QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
+    }
+
+    void check_asks_git_once_data()
+    {
+        QTest::addColumn<bool>("in_work_tree");
+        QTest::newRow("outside a work tree") << false;
+        QTest::newRow("in a work tree") << true;
+    }
+
+    // Check asks git once for all its files, and not at all where no work
+    // tree can be: a git on PATH that logs each call tells.
+    void check_asks_git_once()
+    {
+        QFETCH(bool, in_work_tree);
+        const QString folder = in_work_tree ? _repo() : _home->filePath(QStringLiteral("pack"));
+        for (QDir up(folder); up.cdUp();)
+            if (!in_work_tree && QFileInfo::exists(up.filePath(QStringLiteral(".git"))))
+                QSKIP("the temporary folder is in a git work tree");
+        const QString bin = _home->filePath(QStringLiteral("bin"));
+        const QString log = _home->filePath(QStringLiteral("git.log"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(folder));
+        QVERIFY(write_file(bin + QStringLiteral("/git"),
+                           "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(log) + "'\nexec '"
+                               + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git")))
+                               + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(write_file(folder + QStringLiteral("/a.txt"), BASE)
+                && write_file(folder + QStringLiteral("/b.txt"), BASE));
+        const ToolRun check = run_levels_tool(
+            {QStringLiteral("check"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}, folder,
+            [&](QProcess &process) {
+                QProcessEnvironment env = process.processEnvironment();
+                env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+                process.setProcessEnvironment(env);
+            });
+        QCOMPARE(check.out, QByteArray());
+        QCOMPARE(check.err, QByteArray("2 files, 0 errors, 0 warnings\n"));
+        QCOMPARE(check.status, 0);
+        QCOMPARE(read_file(log).count('\n'), in_work_tree ? 1 : 0);
+    }
+
+    // GIT_DIR and GIT_WORK_TREE name a repository elsewhere: the files
+    // resolved and staged are those of that work tree.
+    void works_in_gits_work_tree()
+    {
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const QString elsewhere = _home->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const ToolRun resolve = run_levels_tool({QStringLiteral("resolve")}, elsewhere, [&](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("GIT_DIR"), _path(QStringLiteral(".git")));
+            env.insert(QStringLiteral("GIT_WORK_TREE"), _repo());
+            process.setProcessEnvironment(env);
+        });
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out,
+                 QFile::encodeName(_path(QStringLiteral("level.txt"))) + ": merged cell by cell and staged\n");
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(read_file(_path(QStringLiteral("level.txt"))), MERGED);
+        QCOMPARE(_unmerged(), QByteArray());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // The PATHs are one pathspec: an exclusion among them excludes.
+    void paths_are_one_pathspec()
+    {
+        const QStringList names{QStringLiteral("levels/a.txt"), QStringLiteral("levels/hand.txt"),
+                                QStringLiteral("other.txt")};
+        Files base, ours, theirs;
+        for (const QString &name : names) {
+            base.append({name, BASE});
+            ours.append({name, OURS});
+            theirs.append({name, THEIRS});
+        }
+        QCOMPARE(_merge(base, ours, theirs), 1);
+        const QByteArray markers = read_file(_path(names[1]));
+        const ToolRun resolve =
+            _tool({QStringLiteral("resolve"), QStringLiteral("levels"), QStringLiteral(":!") + names[1]});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/a.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(read_file(_path(names[1])), markers);
+        QCOMPARE(read_file(_path(names[2])), markers);
+        const QByteArray unmerged = _unmerged();
+        QVERIFY(unmerged.contains("\tlevels/hand.txt\n") && unmerged.contains("\tother.txt\n"));
+        QVERIFY(!unmerged.contains("a.txt"));
+    }
+
+#ifdef Q_OS_UNIX
+    // A conflicted level that is a link in the work tree is refused: nothing
+    // is written through it, nothing staged.
+    void refuses_a_link()
+    {
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const QString outside = _home->filePath(QStringLiteral("outside.txt"));
+        const QByteArray markers = read_file(_path(QStringLiteral("level.txt")));
+        QVERIFY(write_file(outside, markers));
+        QVERIFY(QFile::remove(_path(QStringLiteral("level.txt"))));
+        QVERIFY(QFile::link(outside, _path(QStringLiteral("level.txt"))));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err,
+                 QByteArray("razirava-levels: resolve: level.txt: it is a symbolic link, not a regular "
+                            "file in the work tree; left as it is\n"));
+        QCOMPARE(resolve.status, 2);
+        QCOMPARE(read_file(outside), markers);
+        QVERIFY(QFileInfo(_path(QStringLiteral("level.txt"))).isSymLink());
+        QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+    }
+
+    // A name that is not UTF-8 reaches the file and git byte for byte: the
+    // merged level is staged under it, and no other file appears.
+    void name_that_is_not_utf8()
+    {
+        const char *const name = "$(printf 'caf\\351.txt')";
+        QVERIFY(write_file(_path(QStringLiteral("base")), BASE) && write_file(_path(QStringLiteral("ours")), OURS)
+                && write_file(_path(QStringLiteral("theirs")), THEIRS));
+        const QString put = QStringLiteral("cp %1 \"%2\" && git add -A -- \"%2\" && git commit -qm %1");
+        QCOMPARE(_sh(QStringLiteral("printf 'base\\nours\\ntheirs\\n' > .gitignore && git add .gitignore && ")
+                     + put.arg(QStringLiteral("base"), QLatin1String(name)))
+                     .status,
+                 0);
+        QVERIFY(_switch(QStringLiteral("theirs"), true));
+        QCOMPARE(_sh(put.arg(QStringLiteral("theirs"), QLatin1String(name))).status, 0);
+        QVERIFY(_switch(QStringLiteral("main")));
+        QCOMPARE(_sh(put.arg(QStringLiteral("ours"), QLatin1String(name))).status, 0);
+        QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs")}).status, 1);
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("caf\xe9.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(_sh(QStringLiteral("cat \"%1\"").arg(QLatin1String(name))).out, MERGED);
+        QCOMPARE(_git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z")}).out,
+                 QByteArray("M  caf\xe9.txt", 11) + '\0');
+    }
+
+    void keeps_the_files_mode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("executable") << 0755;
+        QTest::newRow("owner only") << 0600;
+        // Only root can rewrite it; a new file would be 0644.
+        if (::geteuid() == 0)
+            QTest::newRow("read-only") << 0444;
+    }
+
+    void keeps_the_files_mode()
+    {
+        QFETCH(int, mode);
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const QByteArray name = QFile::encodeName(_path(QStringLiteral("level.txt")));
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        QCOMPARE(_tool({QStringLiteral("resolve")}).status, 0);
+        QCOMPARE(read_file(_path(QStringLiteral("level.txt"))), MERGED);
+        struct stat info = {};
+        QCOMPARE(::stat(name.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
+    }
+
+    // Standard output that takes nothing (a full disk): the report is lost,
+    // and the exit status says so.
+    void report_that_cannot_be_written()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const ToolRun resolve = _tool({QStringLiteral("resolve")}, QString(), [](QProcess &process) {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        });
+        QVERIFY2(resolve.err.contains("the report could not be written"), resolve.err);
+        QCOMPARE(resolve.status, 2);
+    }
+#endif
+
+    void left_as_git_left_it_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<QByteArray>("theirs"); // null: their side deleted it
+        QTest::addColumn<QByteArray>("why");
+
+        // Lines of text, more than a level may be, changed on both sides.
+        const QByteArray big = QByteArray("line\n").repeated(220 * 1024);
+        QTest::newRow("larger than 1 MiB")
+            << QStringLiteral("big.txt") << big << "ours\n" + big << "theirs\n" + big
+            << QByteArray("the base version is not a plain level (it is larger than 1 MiB, too large to be a level)");
+        QTest::newRow("their side deleted it") << QStringLiteral("level.txt") << BASE << OURS << QByteArray()
+                                               << QByteArray("their side deleted it and ours changed it");
+    }
+
+    void left_as_git_left_it()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, ours);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, why);
+        QCOMPARE(_merge(name, base, ours, theirs), 1);
+        const QByteArray before = read_file(_path(name));
+        const ToolRun resolve = _tool({QStringLiteral("resolve"), name});
+        QCOMPARE(resolve.out, name.toUtf8() + ": left as git left it: " + why + '\n');
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(_path(name)), before);
+        QVERIFY(_unmerged().endsWith('\t' + name.toUtf8() + '\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsResolve)
+#include "test_levels_resolve.moc"
