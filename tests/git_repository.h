@@ -9,10 +9,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 // Whatever git's environment the suite was started in (a hook sets some),
 // the tests' repositories are their own; commits have a fixed author.
@@ -46,6 +48,7 @@ public:
 
     bool ready() const { return _ready; }
     QString home() const { return _home.path(); }
+    QString home_path(const QString &name) const { return _home.filePath(name); }
     QString top() const { return _top; }
     QString path(const QString &name) const { return _top + QLatin1Char('/') + name; }
 
@@ -53,9 +56,9 @@ public:
     {
         return run_program(QStringLiteral("git"), arguments, folder.isEmpty() ? _top : folder);
     }
-    ToolRun tool(const QStringList &arguments, const QString &folder = {}) const
+    ToolRun tool(const QStringList &arguments, const QString &folder = {}, const ProcessSetup &setup = {}) const
     {
-        return run_levels_tool(arguments, folder.isEmpty() ? _top : folder);
+        return run_levels_tool(arguments, folder.isEmpty() ? _top : folder, setup);
     }
     bool write(const QString &name, const QByteArray &content) const
     {
@@ -64,6 +67,12 @@ public:
     bool commit(const QString &name, const QByteArray &content, const QString &message) const
     {
         return write(name, content) && git({QStringLiteral("add"), QStringLiteral("--"), name}).status == 0
+            && git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
+    }
+    // Everything in the work tree, deletions too.
+    bool commit_all(const QString &message) const
+    {
+        return git({QStringLiteral("add"), QStringLiteral("-A")}).status == 0
             && git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
     }
     bool switch_to(const QString &branch, bool create = false) const
@@ -82,6 +91,27 @@ public:
             || !commit(name, ours, QStringLiteral("ours")))
             return {};
         return git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("theirs")});
+    }
+    // Files a side writes; a null content deletes the file.
+    using Files = QList<std::pair<QString, QByteArray>>;
+    // Writes each side's files on its own branch from a base (no commit of
+    // its own when `base` is empty: the sides then add what they write),
+    // each side committing its whole work tree, then merges "theirs" into
+    // main quietly; git's run.
+    ToolRun merge_files(const Files &base, const Files &ours, const Files &theirs) const
+    {
+        const auto put = [this](const Files &files, const QString &message) {
+            for (const auto &[name, content] : files)
+                if (content.isNull() ? !QFile::remove(path(name)) : !write(name, content))
+                    return false;
+            return commit_all(message);
+        };
+        if ((!base.isEmpty() && !put(base, QStringLiteral("base"))) || !switch_to(QStringLiteral("theirs"), true)
+            || !put(theirs, QStringLiteral("theirs")) || !switch_to(QStringLiteral("main"))
+            || !put(ours, QStringLiteral("ours")))
+            return {};
+        return git(
+            {QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-edit"), QStringLiteral("theirs")});
     }
     QByteArray unmerged() const { return git({QStringLiteral("ls-files"), QStringLiteral("-u")}).out; }
 

@@ -65,6 +65,13 @@ inline QByteArray with_cells(QByteArray level, std::initializer_list<LevelCell> 
     return level;
 }
 
+// The same text with CR LF line ends, as a Windows checkout or
+// core.autocrlf writes it.
+inline QByteArray crlf_lines(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
 // Every placeable type but the eraser, in palette order, cell after cell
 // over the whole grid: every picture shows, and the most a paint can draw.
 inline ow::Grid every_type_grid()

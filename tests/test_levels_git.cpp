@@ -3,13 +3,8 @@
 // with the real programs in a repository of the test's own. Git's config
 // comes from that folder alone, so the user's own is never read or touched.
 
-#include "file_helpers.h"
-#include "level_fixtures.h"
-#include "levels_tool.h"
+#include "git_repository.h"
 
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -18,21 +13,12 @@ namespace {
 
 const QString LEVEL = QStringLiteral("level.txt");
 
-QByteArray _level(const QStringList &rows)
-{
-    return level_text(rows).toUtf8();
-}
-
-// A sound level: bear, candy and door on a floor, nothing else.
-const QByteArray BASE = _level({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))});
+const QByteArray BASE = sound_level();
 
 // `level` with the given cells changed.
 constexpr auto _with = &with_cells;
 
-QByteArray _crlf(QByteArray text)
-{
-    return text.replace("\n", "\r\n");
-}
+constexpr auto _crlf = &crlf_lines;
 
 } // namespace
 
@@ -41,77 +27,25 @@ class TestLevelsGit : public QObject
     Q_OBJECT
 private:
     bool _have_git = false;
-    std::unique_ptr<QTemporaryDir> _home;
+    std::unique_ptr<GitRepository> _repo;
 
-    QString _repo() const { return _home->filePath(QStringLiteral("repo")); }
-    QString _path(const QString &name) const { return _repo() + QLatin1Char('/') + name; }
-
-    ToolRun _git(const QStringList &arguments, const QString &folder = {})
-    {
-        return run_program(QStringLiteral("git"), arguments, folder.isEmpty() ? _repo() : folder);
-    }
-    ToolRun _tool(const QStringList &arguments, const QString &folder = {})
-    {
-        return run_levels_tool(arguments, folder.isEmpty() ? _repo() : folder);
-    }
-    bool _commit(const QString &name, const QByteArray &content, const QString &message)
-    {
-        const QString path = _path(name);
-        QDir().mkpath(QFileInfo(path).path());
-        return write_file(path, content) && _git({QStringLiteral("add"), QStringLiteral("--"), name}).status == 0
-            && _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
-    }
-    bool _switch(const QString &branch, bool create = false)
-    {
-        QStringList checkout{QStringLiteral("checkout"), QStringLiteral("-q")};
-        if (create)
-            checkout << QStringLiteral("-b");
-        return _git(checkout << branch).status == 0;
-    }
-    // Commits `base` of `name` on main, `theirs` on branch "theirs" and `ours`
-    // on main again, then merges "theirs" into main; git's run.
-    ToolRun _merge(const QString &name, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs)
-    {
-        if (!_commit(name, base, QStringLiteral("base")) || !_switch(QStringLiteral("theirs"), true)
-            || !_commit(name, theirs, QStringLiteral("theirs")) || !_switch(QStringLiteral("main"))
-            || !_commit(name, ours, QStringLiteral("ours")))
-            return {};
-        return _git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("theirs")});
-    }
-    QByteArray _unmerged() { return _git({QStringLiteral("ls-files"), QStringLiteral("-u")}).out; }
-    bool _set_up() { return _tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}).status == 0; }
+    const GitRepository &repo() const { return *_repo; }
+    bool _set_up() { return repo().tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}).status == 0; }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _have_git = !QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty();
-        // Whatever git's environment the suite was started in (a hook sets
-        // some), the tests' repositories are their own.
-        for (const char *name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
-                                 "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_GLOBAL", "XDG_CONFIG_HOME"})
-            qunsetenv(name);
-        qputenv("GIT_CONFIG_NOSYSTEM", "1");
-        qputenv("GIT_AUTHOR_NAME", "Level Designer");
-        qputenv("GIT_AUTHOR_EMAIL", "designer@example.org");
-        qputenv("GIT_COMMITTER_NAME", "Level Designer");
-        qputenv("GIT_COMMITTER_EMAIL", "designer@example.org");
-    }
+    void initTestCase() { _have_git = isolate_git(); }
 
-    // A fresh home with a fresh repository for every test.
+    // A fresh home with a fresh repository for every test; merging on its
+    // own needs only the home, without git too.
     void init()
     {
-        _home = std::make_unique<QTemporaryDir>();
-        QVERIFY(_home->isValid());
-        qputenv("HOME", QFile::encodeName(_home->path()));
-        if (!_have_git)
-            return;
-        QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("repo")));
-        QCOMPARE(
-            _git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}).status,
-            0);
+        _repo = std::make_unique<GitRepository>();
+        QVERIFY(!repo().home().isEmpty());
+        if (_have_git)
+            QVERIFY(repo().ready());
     }
 
-    void cleanup() { _home.reset(); }
+    void cleanup() { _repo.reset(); }
 
     void driver_merges_cell_by_cell_data()
     {
@@ -152,20 +86,20 @@ private Q_SLOTS:
         QFETCH(QByteArray, merged);
         QFETCH(QByteArray, report);
         QVERIFY(_set_up());
-        QVERIFY(_commit(QStringLiteral(".gitattributes"), read_file(_path(QStringLiteral(".gitattributes"))),
-                        QStringLiteral("attributes")));
+        QVERIFY(repo().commit(QStringLiteral(".gitattributes"),
+                              read_file(repo().path(QStringLiteral(".gitattributes"))), QStringLiteral("attributes")));
 
-        const ToolRun git = _merge(name, BASE, ours, theirs);
-        QCOMPARE(read_file(_path(name)), merged);
+        const ToolRun git = repo().merge(name, BASE, ours, theirs);
+        QCOMPARE(read_file(repo().path(name)), merged);
         if (report.isEmpty()) {
             QCOMPARE(git.status, 0);
-            QCOMPARE(_unmerged(), QByteArray());
-            QCOMPARE(_git({QStringLiteral("show"), QStringLiteral("HEAD:") + name}).out, merged);
+            QCOMPARE(repo().unmerged(), QByteArray());
+            QCOMPARE(repo().git({QStringLiteral("show"), QStringLiteral("HEAD:") + name}).out, merged);
         } else {
             QCOMPARE(git.status, 1);
             QVERIFY2(git.err.contains(report), git.err);
             QVERIFY(git.out.contains("CONFLICT (content): Merge conflict in " + name.toUtf8()));
-            QVERIFY(_unmerged().endsWith('\t' + name.toUtf8() + '\n'));
+            QVERIFY(repo().unmerged().endsWith('\t' + name.toUtf8() + '\n'));
         }
     }
 
@@ -177,15 +111,15 @@ private Q_SLOTS:
             QSKIP("git is not installed");
         QVERIFY(_set_up());
         const QByteArray noted = _with(BASE, {{3, 5, '|'}}) + "# the hard one\n";
-        const ToolRun git = _merge(LEVEL, BASE, noted, _with(BASE, {{3, 5, '*'}}));
+        const ToolRun git = repo().merge(LEVEL, BASE, noted, _with(BASE, {{3, 5, '*'}}));
         QCOMPARE(git.status, 1);
         QVERIFY2(git.err.contains("razirava-levels: merge: level.txt: OURS is not a plain level (line 20, column 1: "),
                  git.err);
-        const QByteArray merged = read_file(_path(LEVEL));
+        const QByteArray merged = read_file(repo().path(LEVEL));
         QVERIFY2(merged.contains("\n<<<<<<< ours\n   |  ") && merged.contains("\n=======\n   *  ")
                      && merged.contains("\n>>>>>>> theirs\n") && merged.endsWith("\n# the hard one\n"),
                  merged);
-        QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+        QVERIFY(repo().unmerged().endsWith("\tlevel.txt\n"));
     }
 
     void resolve_finishes_a_line_merge_data()
@@ -221,30 +155,31 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, report);
         const QString name = QStringLiteral("pack one/my level.txt");
-        QVERIFY(_commit(QStringLiteral(".gitattributes"), "*.txt merge=razirava diff=razirava\n",
-                        QStringLiteral("attributes")));
-        QCOMPARE(_merge(name, BASE, ours, theirs).status, 1);
-        QVERIFY(read_file(_path(name)).contains("<<<<<<< HEAD\n"));
-        const ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
+        QVERIFY(repo().commit(QStringLiteral(".gitattributes"), "*.txt merge=razirava diff=razirava\n",
+                              QStringLiteral("attributes")));
+        QCOMPARE(repo().merge(name, BASE, ours, theirs).status, 1);
+        QVERIFY(read_file(repo().path(name)).contains("<<<<<<< HEAD\n"));
+        const ToolRun check = repo().tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QVERIFY2(check.out.startsWith("pack one/my level.txt:6:1: error: git merge conflict marker: ")
                      && check.out.contains("[conflict-marker]\n")
                      // and, while git holds it as unmerged, the cells still in conflict
                      && check.out.count("[merge-conflict]\n") == (status == 0 ? 0 : 1)
                      && check.out.count('\n') == (status == 0 ? 1 : 2),
                  check.out);
-        QVERIFY(QDir(_repo()).mkdir(QStringLiteral("elsewhere")));
+        QVERIFY(QDir(repo().top()).mkdir(QStringLiteral("elsewhere")));
 
-        const ToolRun resolve = _tool({QStringLiteral("resolve")}, _path(QStringLiteral("elsewhere")));
+        const ToolRun resolve = repo().tool({QStringLiteral("resolve")}, repo().path(QStringLiteral("elsewhere")));
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, report);
         QCOMPARE(resolve.status, status);
-        QCOMPARE(read_file(_path(name)), merged);
+        QCOMPARE(read_file(repo().path(name)), merged);
         if (status == 0) {
-            QCOMPARE(_unmerged(), QByteArray());
-            QCOMPARE(_git({QStringLiteral("show"), QStringLiteral(":") + name}).out, merged);
-            QCOMPARE(_git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--no-edit")}).status, 0);
+            QCOMPARE(repo().unmerged(), QByteArray());
+            QCOMPARE(repo().git({QStringLiteral("show"), QStringLiteral(":") + name}).out, merged);
+            QCOMPARE(repo().git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--no-edit")}).status,
+                     0);
         } else {
-            QVERIFY(_unmerged().endsWith("\tpack one/my level.txt\n"));
+            QVERIFY(repo().unmerged().endsWith("\tpack one/my level.txt\n"));
         }
     }
 
@@ -254,14 +189,14 @@ private Q_SLOTS:
     {
         if (!_have_git)
             QSKIP("git is not installed");
-        QVERIFY(_commit(QStringLiteral("notes.md"), "a\n", QStringLiteral("notes")));
-        QVERIFY(_switch(QStringLiteral("side"), true));
-        QVERIFY(_commit(QStringLiteral("notes.md"), "b\n", QStringLiteral("b")));
-        QVERIFY(_switch(QStringLiteral("main")));
-        QVERIFY(_commit(QStringLiteral("notes.md"), "c\n", QStringLiteral("c")));
-        QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
+        QVERIFY(repo().commit(QStringLiteral("notes.md"), "a\n", QStringLiteral("notes")));
+        QVERIFY(repo().switch_to(QStringLiteral("side"), true));
+        QVERIFY(repo().commit(QStringLiteral("notes.md"), "b\n", QStringLiteral("b")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")));
+        QVERIFY(repo().commit(QStringLiteral("notes.md"), "c\n", QStringLiteral("c")));
+        QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
 
-        ToolRun resolve = _tool({QStringLiteral("resolve")});
+        ToolRun resolve = repo().tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.status, 0);
         QCOMPARE(resolve.out, QByteArray());
         QCOMPARE(resolve.err,
@@ -269,7 +204,7 @@ private Q_SLOTS:
                             "razirava-levels: resolve: 1 conflicted file is no level; left as git left "
                             "it\n"));
 
-        resolve = _tool({QStringLiteral("resolve"), QStringLiteral("notes.md"), LEVEL});
+        resolve = repo().tool({QStringLiteral("resolve"), QStringLiteral("notes.md"), LEVEL});
         QCOMPARE(resolve.status, 2);
         QVERIFY2(resolve.out.startsWith("notes.md: left as git left it: the base version is not a plain level ("),
                  resolve.out);
@@ -280,21 +215,22 @@ private Q_SLOTS:
     {
         if (!_have_git)
             QSKIP("git is not installed");
-        QVERIFY(_commit(LEVEL, BASE, QStringLiteral("base")));
-        QVERIFY(_switch(QStringLiteral("side"), true));
-        QVERIFY(_commit(LEVEL, _with(BASE, {{3, 5, '*'}}), QStringLiteral("changed")));
-        QVERIFY(_switch(QStringLiteral("main")));
-        QVERIFY(_git({QStringLiteral("rm"), QStringLiteral("-q"), LEVEL}).status == 0);
-        QVERIFY(
-            _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("gone")}).status
-            == 0);
-        QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
+        QVERIFY(repo().commit(LEVEL, BASE, QStringLiteral("base")));
+        QVERIFY(repo().switch_to(QStringLiteral("side"), true));
+        QVERIFY(repo().commit(LEVEL, _with(BASE, {{3, 5, '*'}}), QStringLiteral("changed")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")));
+        QVERIFY(repo().git({QStringLiteral("rm"), QStringLiteral("-q"), LEVEL}).status == 0);
+        QVERIFY(repo()
+                    .git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("gone")})
+                    .status
+                == 0);
+        QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("side")}).status, 1);
 
-        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        const ToolRun resolve = repo().tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.out,
                  QByteArray("level.txt: left as git left it: our side deleted it and theirs changed it\n"));
         QCOMPARE(resolve.status, 1);
-        QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+        QVERIFY(repo().unmerged().endsWith("\tlevel.txt\n"));
     }
 
     // Twice the same set-up changes nothing; what was in .gitattributes
@@ -303,11 +239,11 @@ private Q_SLOTS:
     {
         if (!_have_git)
             QSKIP("git is not installed");
-        const QString attributes = _path(QStringLiteral(".gitattributes"));
+        const QString attributes = repo().path(QStringLiteral(".gitattributes"));
         QVERIFY(write_file(attributes, "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava"));
         const QStringList setup{QStringLiteral("git-setup"), QStringLiteral("levels/*.txt"),
                                 QStringLiteral("my levels/*.txt")};
-        const ToolRun first = _tool(setup, _repo());
+        const ToolRun first = repo().tool(setup, repo().top());
         QCOMPARE(first.err, QByteArray());
         QCOMPARE(first.status, 0);
         // Our line without -whitespace is upgraded in place, not repeated.
@@ -315,20 +251,20 @@ private Q_SLOTS:
             "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava -whitespace\r\n"
             "\"my levels/*.txt\" merge=razirava diff=razirava -whitespace\r\n";
         QCOMPARE(read_file(attributes), expected);
-        const QByteArray config = read_file(_path(QStringLiteral(".git/config")));
+        const QByteArray config = read_file(repo().path(QStringLiteral(".git/config")));
         QVERIFY(config.contains("[merge \"razirava\"]"));
 
-        QVERIFY(QDir(_repo()).mkdir(QStringLiteral("levels")));
-        const ToolRun second = _tool(setup, _path(QStringLiteral("levels")));
+        QVERIFY(QDir(repo().top()).mkdir(QStringLiteral("levels")));
+        const ToolRun second = repo().tool(setup, repo().path(QStringLiteral("levels")));
         QCOMPARE(second.status, 0);
         QCOMPARE(read_file(attributes), expected);
-        QCOMPARE(read_file(_path(QStringLiteral(".git/config"))), config);
+        QCOMPARE(read_file(repo().path(QStringLiteral(".git/config"))), config);
 
-        const ToolRun attribute = _git({QStringLiteral("check-attr"), QStringLiteral("merge"), QStringLiteral("--"),
-                                        QStringLiteral("my levels/07.txt")});
+        const ToolRun attribute = repo().git({QStringLiteral("check-attr"), QStringLiteral("merge"),
+                                              QStringLiteral("--"), QStringLiteral("my levels/07.txt")});
         QCOMPARE(attribute.out, QByteArray("my levels/07.txt: merge: razirava\n"));
         // The driver git runs is this very tool.
-        const QByteArray driver = _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
+        const QByteArray driver = repo().git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver")}).out;
         QCOMPARE(driver,
                  "'" + QFileInfo(LEVELS_TOOL_PATH).absoluteFilePath().toUtf8()
                      + "' merge --git --marker-size %L -- %O %A %B %P\n");
@@ -340,14 +276,15 @@ private Q_SLOTS:
     {
         if (!_have_git)
             QSKIP("git is not installed");
-        const ToolRun run = _tool({QStringLiteral("git-setup"), QStringLiteral("--global"), QStringLiteral("*.txt")});
+        const ToolRun run =
+            repo().tool({QStringLiteral("git-setup"), QStringLiteral("--global"), QStringLiteral("*.txt")});
         QCOMPARE(run.status, 0);
-        QVERIFY(read_file(_home->filePath(QStringLiteral(".gitconfig"))).contains("[merge \"razirava\"]"));
-        QVERIFY(!read_file(_path(QStringLiteral(".git/config"))).contains("razirava"));
-        QVERIFY(!QFileInfo::exists(_path(QStringLiteral(".gitattributes"))));
-        QCOMPARE(read_file(_home->filePath(QStringLiteral(".config/git/attributes"))),
+        QVERIFY(read_file(repo().home_path(QStringLiteral(".gitconfig"))).contains("[merge \"razirava\"]"));
+        QVERIFY(!read_file(repo().path(QStringLiteral(".git/config"))).contains("razirava"));
+        QVERIFY(!QFileInfo::exists(repo().path(QStringLiteral(".gitattributes"))));
+        QCOMPARE(read_file(repo().home_path(QStringLiteral(".config/git/attributes"))),
                  QByteArray("*.txt merge=razirava diff=razirava -whitespace\n"));
-        QCOMPARE(_tool({QStringLiteral("git-setup")}).status, 0);
+        QCOMPARE(repo().tool({QStringLiteral("git-setup")}).status, 0);
     }
 
     void git_setup_reports_missing_drivers()
@@ -355,20 +292,22 @@ private Q_SLOTS:
         if (!_have_git)
             QSKIP("git is not installed");
         const QStringList report{QStringLiteral("git-setup")};
-        ToolRun run = _tool(report);
+        ToolRun run = repo().tool(report);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("no attribute names the 'razirava' drivers"), run.err);
 
         QVERIFY(_set_up());
-        run = _tool(report);
+        run = repo().tool(report);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
 
         // A clone: the attributes came along, the config did not.
-        QCOMPARE(_git({QStringLiteral("config"), QStringLiteral("--remove-section"), QStringLiteral("merge.razirava")})
-                     .status,
-                 0);
-        run = _tool(report);
+        QCOMPARE(
+            repo()
+                .git({QStringLiteral("config"), QStringLiteral("--remove-section"), QStringLiteral("merge.razirava")})
+                .status,
+            0);
+        run = repo().tool(report);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.out.contains("merge driver 'razirava': not configured (merge.razirava.driver is not set)\n"),
                  run.out);
@@ -378,9 +317,9 @@ private Q_SLOTS:
         // Another tool's driver, named and not configured, is missing too;
         // setting it up is that tool's business.
         QVERIFY(_set_up());
-        const QString attributes = _path(QStringLiteral(".gitattributes"));
+        const QString attributes = repo().path(QStringLiteral(".gitattributes"));
         QVERIFY(write_file(attributes, read_file(attributes) + "*.bin merge=other\n"));
-        run = _tool(report);
+        run = repo().tool(report);
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.contains("merge driver 'other': not configured (merge.other.driver is not set)\n"));
         QCOMPARE(run.err, QByteArray("razirava-levels: git-setup: not configured: merge driver 'other'\n"));
@@ -416,18 +355,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, theirs);
         QFETCH(int, status);
         QFETCH(QByteArray, why);
-        QVERIFY(write_file(_path(QStringLiteral("base.txt")), BASE));
-        QVERIFY(write_file(_path(QStringLiteral("ours.txt")), ours));
-        QVERIFY(write_file(_path(QStringLiteral("theirs.txt")), theirs));
-        const ToolRun git = _git({QStringLiteral("merge-file"), QStringLiteral("-p"), QStringLiteral("ours.txt"),
-                                  QStringLiteral("base.txt"), QStringLiteral("theirs.txt")});
+        QVERIFY(write_file(repo().path(QStringLiteral("base.txt")), BASE));
+        QVERIFY(write_file(repo().path(QStringLiteral("ours.txt")), ours));
+        QVERIFY(write_file(repo().path(QStringLiteral("theirs.txt")), theirs));
+        const ToolRun git = repo().git({QStringLiteral("merge-file"), QStringLiteral("-p"), QStringLiteral("ours.txt"),
+                                        QStringLiteral("base.txt"), QStringLiteral("theirs.txt")});
 
-        const ToolRun merge = _tool({QStringLiteral("merge"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                     QStringLiteral("theirs.txt"), QStringLiteral("-o"), QStringLiteral("out.txt")});
+        const ToolRun merge =
+            repo().tool({QStringLiteral("merge"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                         QStringLiteral("theirs.txt"), QStringLiteral("-o"), QStringLiteral("out.txt")});
         QCOMPARE(merge.status, status);
         QVERIFY2(merge.err.startsWith("razirava-levels: merge: out.txt: " + why), merge.err);
         QVERIFY(merge.err.contains("); merging it line by line with git merge-file\n"));
-        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), git.out);
+        QCOMPARE(read_file(repo().path(QStringLiteral("out.txt"))), git.out);
         QCOMPARE(git.status, status);
     }
 
@@ -473,14 +413,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, merged);
         QFETCH(int, status);
         QFETCH(QByteArray, report);
-        const QString folder = _home->path();
+        const QString folder = repo().home();
         QVERIFY(write_file(folder + QStringLiteral("/base.txt"), base));
         QVERIFY(write_file(folder + QStringLiteral("/ours.txt"), ours));
         QVERIFY(write_file(folder + QStringLiteral("/theirs.txt"), theirs));
 
-        const ToolRun merge = _tool({QStringLiteral("merge"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
-                                     QStringLiteral("theirs.txt"), QStringLiteral("-o"), out},
-                                    folder);
+        const ToolRun merge =
+            repo().tool({QStringLiteral("merge"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                         QStringLiteral("theirs.txt"), QStringLiteral("-o"), out},
+                        folder);
         QCOMPARE(merge.err, report);
         QCOMPARE(merge.status, status);
         QCOMPARE(out == QStringLiteral("-") ? merge.out : read_file(folder + QLatin1Char('/') + out), merged);

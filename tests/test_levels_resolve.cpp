@@ -4,40 +4,20 @@
 // are ever written over, and resolve works in git's work tree on the files
 // git names, byte for byte. Git's config comes from the test's home alone.
 
-#include "file_helpers.h"
-#include "level_fixtures.h"
-#include "levels_tool.h"
+#include "git_repository.h"
 
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-// A sound level: bear, candy and door on a floor, nothing else.
-const QByteArray BASE = level_text({QStringLiteral(" P  G  D"), QString(28, QLatin1Char('*'))}).toUtf8();
+const QByteArray BASE = sound_level();
 
-struct Cell {
-    int x;
-    int y;
-    char ch;
-};
+// `level` with the given cells changed.
+constexpr auto _with = &with_cells;
 
-// `level` with the given cells changed (LF line ends, 29 bytes a line).
-QByteArray _with(QByteArray level, std::initializer_list<Cell> cells)
-{
-    for (const Cell &cell : cells)
-        level[cell.y * (28 + 1) + cell.x] = cell.ch;
-    return level;
-}
-
-QByteArray _crlf(QByteArray text)
-{
-    return text.replace("\n", "\r\n");
-}
+constexpr auto _crlf = &crlf_lines;
 
 // Ours and theirs changed one row in different cells: git's line merge
 // conflicts, the cell merge is clean.
@@ -56,105 +36,59 @@ class TestLevelsResolve : public QObject
     Q_OBJECT
 private:
     bool _have_git = false;
-    std::unique_ptr<QTemporaryDir> _home;
+    std::unique_ptr<GitRepository> _repo;
 
-    QString _repo() const { return _home->filePath(QStringLiteral("repo")); }
-    QString _path(const QString &name) const { return _repo() + QLatin1Char('/') + name; }
+    const GitRepository &repo() const { return *_repo; }
 
-    ToolRun _git(const QStringList &arguments) { return run_program(QStringLiteral("git"), arguments, _repo()); }
     // A shell line in the repository, for names a QString cannot carry.
     ToolRun _sh(const QString &script)
     {
-        return run_program(QStringLiteral("sh"), {QStringLiteral("-c"), script}, _repo());
+        return run_program(QStringLiteral("sh"), {QStringLiteral("-c"), script}, repo().top());
     }
+    // `folder` is one in the repository.
     ToolRun _tool(const QStringList &arguments, const QString &folder = {}, const ProcessSetup &setup = {})
     {
-        return run_levels_tool(arguments, folder.isEmpty() ? _repo() : _path(folder), setup);
+        return repo().tool(arguments, folder.isEmpty() ? QString() : repo().path(folder), setup);
     }
-    bool _write(const QString &name, const QByteArray &content)
-    {
-        return QDir().mkpath(QFileInfo(_path(name)).path()) && write_file(_path(name), content);
-    }
-    bool _commit(const QString &message)
-    {
-        return _git({QStringLiteral("add"), QStringLiteral("-A")}).status == 0
-            && _git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}).status == 0;
-    }
-    bool _switch(const QString &branch, bool create = false)
-    {
-        QStringList checkout{QStringLiteral("checkout"), QStringLiteral("-q")};
-        if (create)
-            checkout << QStringLiteral("-b");
-        return _git(checkout << branch).status == 0;
-    }
-    // Writes each side's files (a null content deletes the file) on its own
-    // branch from a base, then merges "theirs" into main; git's exit status.
-    using Files = QList<std::pair<QString, QByteArray>>;
+    using Files = GitRepository::Files;
+    // git's exit status.
     int _merge(const Files &base, const Files &ours, const Files &theirs)
     {
-        const auto put = [&](const Files &files, const QString &message) {
-            for (const auto &[name, content] : files)
-                if (content.isNull() ? !QFile::remove(_path(name)) : !_write(name, content))
-                    return false;
-            return _commit(message);
-        };
-        if ((!base.isEmpty() && !put(base, QStringLiteral("base"))) || !_switch(QStringLiteral("theirs"), true)
-            || !put(theirs, QStringLiteral("theirs")) || !_switch(QStringLiteral("main"))
-            || !put(ours, QStringLiteral("ours")))
-            return -1;
-        return _git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-edit"),
-                     QStringLiteral("theirs")})
-            .status;
+        return repo().merge_files(base, ours, theirs).status;
     }
     int _merge(const QString &name, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs)
     {
         return _merge({{name, base}}, {{name, ours}}, {{name, theirs}});
     }
-    QByteArray _unmerged() { return _git({QStringLiteral("ls-files"), QStringLiteral("-u")}).out; }
     // The merge driver as git-setup registers it, set by hand.
     bool _set_up_driver()
     {
-        return _git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver"),
-                     QLatin1Char('"') + LEVELS_TOOL_PATH + QStringLiteral("\" merge --git %O %A %B %P")})
+        return repo()
+                   .git({QStringLiteral("config"), QStringLiteral("merge.razirava.driver"),
+                         QLatin1Char('"') + LEVELS_TOOL_PATH + QStringLiteral("\" merge --git %O %A %B %P")})
                    .status
             == 0
-            && _write(QStringLiteral(".gitattributes"), "*.txt merge=razirava\n")
-            && _commit(QStringLiteral("attributes"));
+            && repo().write(QStringLiteral(".gitattributes"), "*.txt merge=razirava\n")
+            && repo().commit_all(QStringLiteral("attributes"));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _have_git = !QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty();
-        for (const char *name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
-                                 "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_GLOBAL", "XDG_CONFIG_HOME"})
-            qunsetenv(name);
-        qputenv("GIT_CONFIG_NOSYSTEM", "1");
-        qputenv("GIT_AUTHOR_NAME", "Level Designer");
-        qputenv("GIT_AUTHOR_EMAIL", "designer@example.org");
-        qputenv("GIT_COMMITTER_NAME", "Level Designer");
-        qputenv("GIT_COMMITTER_EMAIL", "designer@example.org");
-    }
+    void initTestCase() { _have_git = isolate_git(); }
 
     void init()
     {
         if (!_have_git)
             QSKIP("git is not installed");
-        _home = std::make_unique<QTemporaryDir>();
-        QVERIFY(_home->isValid());
-        qputenv("HOME", QFile::encodeName(_home->path()));
-        QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("repo")));
-        QCOMPARE(
-            _git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}).status,
-            0);
+        _repo = std::make_unique<GitRepository>();
+        QVERIFY(repo().ready());
     }
 
     // Qt cannot remove a name that is not UTF-8, so rm does.
     void cleanup()
     {
-        if (_home)
-            run_program(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), _home->path()});
-        _home.reset();
+        if (_repo)
+            run_program(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), repo().home()});
+        _repo.reset();
     }
 
     void conflict_found_again_data()
@@ -182,13 +116,14 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, crlf);
         if (crlf)
-            QCOMPARE(_git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("true")}).status,
-                     0);
+            QCOMPARE(
+                repo().git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("true")}).status,
+                0);
         QVERIFY(_set_up_driver());
         QCOMPARE(_merge(name, BASE, _with(BASE, {{3, 5, '|'}}), _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})), 1);
         const QByteArray in_work_tree =
             crlf ? _crlf(_with(BASE, {{3, 5, '|'}, {20, 5, '|'}})) : _with(BASE, {{3, 5, '|'}, {20, 5, '|'}});
-        QCOMPARE(read_file(_path(name)), in_work_tree);
+        QCOMPARE(read_file(repo().path(name)), in_work_tree);
         const QByteArray line = shown.toUtf8() + CONFLICT_LINE;
 
         ToolRun check = _tool({QStringLiteral("check"), shown}, folder);
@@ -199,15 +134,15 @@ private Q_SLOTS:
         QByteArray fixed = _with(BASE, {{3, 5, '*'}, {20, 5, '|'}, {0, 10, '|'}});
         if (crlf)
             fixed = _crlf(fixed);
-        QVERIFY(write_file(_path(name), fixed));
+        QVERIFY(write_file(repo().path(name), fixed));
         const ToolRun resolve = _tool({QStringLiteral("resolve")}, folder);
         QCOMPARE(resolve.out, line + shown.toUtf8()
                      + ": 1 conflict between the versions in git's index; the file has no conflict markers and is "
                        "left as it is: check it, then git add it\n");
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.status, 1);
-        QCOMPARE(read_file(_path(name)), fixed);
-        QVERIFY(!_unmerged().isEmpty());
+        QCOMPARE(read_file(repo().path(name)), fixed);
+        QVERIFY(!repo().unmerged().isEmpty());
 
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
         QCOMPARE(check.out, line);
@@ -217,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(check.out, QByteArray("[\n]\n"));
         QCOMPARE(check.err, line);
         QCOMPARE(check.status, 1);
-        QCOMPARE(_git({QStringLiteral("add"), QStringLiteral("--"), name}).status, 0);
+        QCOMPARE(repo().git({QStringLiteral("add"), QStringLiteral("--"), name}).status, 0);
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), shown}, folder);
         QCOMPARE(check.out, QByteArray());
         QCOMPARE(check.status, 0);
@@ -240,7 +175,7 @@ private Q_SLOTS:
         if (driver)
             QVERIFY(_set_up_driver());
         const QString name = QStringLiteral("new.txt");
-        QVERIFY(_write(QStringLiteral("other.txt"), BASE) && _commit(QStringLiteral("start")));
+        QVERIFY(repo().write(QStringLiteral("other.txt"), BASE) && repo().commit_all(QStringLiteral("start")));
         QCOMPARE(_merge({}, {{name, _with(BASE, {{3, 5, '|'}})}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}),
                  1);
         ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
@@ -251,8 +186,8 @@ private Q_SLOTS:
                      + "new.txt: both sides added it; merged cell by cell against an empty level with 1 conflict "
                        "(ours kept there); not staged: check it, then git add it\n");
         QCOMPARE(resolve.status, 1);
-        QCOMPARE(read_file(_path(name)), _with(BASE, {{3, 5, '|'}, {20, 5, '|'}}));
-        QVERIFY(_unmerged().endsWith("\tnew.txt\n"));
+        QCOMPARE(read_file(repo().path(name)), _with(BASE, {{3, 5, '|'}, {20, 5, '|'}}));
+        QVERIFY(repo().unmerged().endsWith("\tnew.txt\n"));
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
     }
@@ -269,12 +204,12 @@ private Q_SLOTS:
     void check_asks_git_once()
     {
         QFETCH(bool, in_work_tree);
-        const QString folder = in_work_tree ? _repo() : _home->filePath(QStringLiteral("pack"));
+        const QString folder = in_work_tree ? repo().top() : repo().home_path(QStringLiteral("pack"));
         for (QDir up(folder); up.cdUp();)
             if (!in_work_tree && QFileInfo::exists(up.filePath(QStringLiteral(".git"))))
                 QSKIP("the temporary folder is in a git work tree");
-        const QString bin = _home->filePath(QStringLiteral("bin"));
-        const QString log = _home->filePath(QStringLiteral("git.log"));
+        const QString bin = repo().home_path(QStringLiteral("bin"));
+        const QString log = repo().home_path(QStringLiteral("git.log"));
         QVERIFY(QDir().mkpath(bin) && QDir().mkpath(folder));
         QVERIFY(write_file(bin + QStringLiteral("/git"),
                            "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(log) + "'\nexec '"
@@ -302,20 +237,20 @@ private Q_SLOTS:
     void works_in_gits_work_tree()
     {
         QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
-        const QString elsewhere = _home->filePath(QStringLiteral("elsewhere"));
+        const QString elsewhere = repo().home_path(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         const ToolRun resolve = run_levels_tool({QStringLiteral("resolve")}, elsewhere, [&](QProcess &process) {
             QProcessEnvironment env = process.processEnvironment();
-            env.insert(QStringLiteral("GIT_DIR"), _path(QStringLiteral(".git")));
-            env.insert(QStringLiteral("GIT_WORK_TREE"), _repo());
+            env.insert(QStringLiteral("GIT_DIR"), repo().path(QStringLiteral(".git")));
+            env.insert(QStringLiteral("GIT_WORK_TREE"), repo().top());
             process.setProcessEnvironment(env);
         });
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out,
-                 QFile::encodeName(_path(QStringLiteral("level.txt"))) + ": merged cell by cell and staged\n");
+                 QFile::encodeName(repo().path(QStringLiteral("level.txt"))) + ": merged cell by cell and staged\n");
         QCOMPARE(resolve.status, 0);
-        QCOMPARE(read_file(_path(QStringLiteral("level.txt"))), MERGED);
-        QCOMPARE(_unmerged(), QByteArray());
+        QCOMPARE(read_file(repo().path(QStringLiteral("level.txt"))), MERGED);
+        QCOMPARE(repo().unmerged(), QByteArray());
         QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
@@ -331,15 +266,15 @@ private Q_SLOTS:
             theirs.append({name, THEIRS});
         }
         QCOMPARE(_merge(base, ours, theirs), 1);
-        const QByteArray markers = read_file(_path(names[1]));
+        const QByteArray markers = read_file(repo().path(names[1]));
         const ToolRun resolve =
             _tool({QStringLiteral("resolve"), QStringLiteral("levels"), QStringLiteral(":!") + names[1]});
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, QByteArray("levels/a.txt: merged cell by cell and staged\n"));
         QCOMPARE(resolve.status, 0);
-        QCOMPARE(read_file(_path(names[1])), markers);
-        QCOMPARE(read_file(_path(names[2])), markers);
-        const QByteArray unmerged = _unmerged();
+        QCOMPARE(read_file(repo().path(names[1])), markers);
+        QCOMPARE(read_file(repo().path(names[2])), markers);
+        const QByteArray unmerged = repo().unmerged();
         QVERIFY(unmerged.contains("\tlevels/hand.txt\n") && unmerged.contains("\tother.txt\n"));
         QVERIFY(!unmerged.contains("a.txt"));
     }
@@ -350,19 +285,19 @@ private Q_SLOTS:
     void refuses_a_link()
     {
         QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
-        const QString outside = _home->filePath(QStringLiteral("outside.txt"));
-        const QByteArray markers = read_file(_path(QStringLiteral("level.txt")));
+        const QString outside = repo().home_path(QStringLiteral("outside.txt"));
+        const QByteArray markers = read_file(repo().path(QStringLiteral("level.txt")));
         QVERIFY(write_file(outside, markers));
-        QVERIFY(QFile::remove(_path(QStringLiteral("level.txt"))));
-        QVERIFY(QFile::link(outside, _path(QStringLiteral("level.txt"))));
+        QVERIFY(QFile::remove(repo().path(QStringLiteral("level.txt"))));
+        QVERIFY(QFile::link(outside, repo().path(QStringLiteral("level.txt"))));
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.err,
                  QByteArray("razirava-levels: resolve: level.txt: it is a symbolic link, not a regular "
                             "file in the work tree; left as it is\n"));
         QCOMPARE(resolve.status, 2);
         QCOMPARE(read_file(outside), markers);
-        QVERIFY(QFileInfo(_path(QStringLiteral("level.txt"))).isSymLink());
-        QVERIFY(_unmerged().endsWith("\tlevel.txt\n"));
+        QVERIFY(QFileInfo(repo().path(QStringLiteral("level.txt"))).isSymLink());
+        QVERIFY(repo().unmerged().endsWith("\tlevel.txt\n"));
     }
 
     // A name that is not UTF-8 reaches the file and git byte for byte: the
@@ -370,25 +305,26 @@ private Q_SLOTS:
     void name_that_is_not_utf8()
     {
         const char *const name = "$(printf 'caf\\351.txt')";
-        QVERIFY(write_file(_path(QStringLiteral("base")), BASE) && write_file(_path(QStringLiteral("ours")), OURS)
-                && write_file(_path(QStringLiteral("theirs")), THEIRS));
+        QVERIFY(write_file(repo().path(QStringLiteral("base")), BASE)
+                && write_file(repo().path(QStringLiteral("ours")), OURS)
+                && write_file(repo().path(QStringLiteral("theirs")), THEIRS));
         const QString put = QStringLiteral("cp %1 \"%2\" && git add -A -- \"%2\" && git commit -qm %1");
         QCOMPARE(_sh(QStringLiteral("printf 'base\\nours\\ntheirs\\n' > .gitignore && git add .gitignore && ")
                      + put.arg(QStringLiteral("base"), QLatin1String(name)))
                      .status,
                  0);
-        QVERIFY(_switch(QStringLiteral("theirs"), true));
+        QVERIFY(repo().switch_to(QStringLiteral("theirs"), true));
         QCOMPARE(_sh(put.arg(QStringLiteral("theirs"), QLatin1String(name))).status, 0);
-        QVERIFY(_switch(QStringLiteral("main")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")));
         QCOMPARE(_sh(put.arg(QStringLiteral("ours"), QLatin1String(name))).status, 0);
-        QCOMPARE(_git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs")}).status, 1);
+        QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs")}).status, 1);
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, QByteArray("caf\xe9.txt: merged cell by cell and staged\n"));
         QCOMPARE(resolve.status, 0);
         QCOMPARE(_sh(QStringLiteral("cat \"%1\"").arg(QLatin1String(name))).out, MERGED);
-        QCOMPARE(_git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z")}).out,
+        QCOMPARE(repo().git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z")}).out,
                  QByteArray("M  caf\xe9.txt", 11) + '\0');
     }
 
@@ -406,10 +342,10 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
-        const QByteArray name = QFile::encodeName(_path(QStringLiteral("level.txt")));
+        const QByteArray name = QFile::encodeName(repo().path(QStringLiteral("level.txt")));
         QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
         QCOMPARE(_tool({QStringLiteral("resolve")}).status, 0);
-        QCOMPARE(read_file(_path(QStringLiteral("level.txt"))), MERGED);
+        QCOMPARE(read_file(repo().path(QStringLiteral("level.txt"))), MERGED);
         struct stat info = {};
         QCOMPARE(::stat(name.constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 07777), mode);
@@ -455,13 +391,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, theirs);
         QFETCH(QByteArray, why);
         QCOMPARE(_merge(name, base, ours, theirs), 1);
-        const QByteArray before = read_file(_path(name));
+        const QByteArray before = read_file(repo().path(name));
         const ToolRun resolve = _tool({QStringLiteral("resolve"), name});
         QCOMPARE(resolve.out, name.toUtf8() + ": left as git left it: " + why + '\n');
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.status, 1);
-        QCOMPARE(read_file(_path(name)), before);
-        QVERIFY(_unmerged().endsWith('\t' + name.toUtf8() + '\n'));
+        QCOMPARE(read_file(repo().path(name)), before);
+        QVERIFY(repo().unmerged().endsWith('\t' + name.toUtf8() + '\n'));
     }
 };
 
