@@ -48,6 +48,15 @@ inline QByteArray sample_level_text()
     return text;
 }
 
+// A level of the usual 551 bytes, brick and bar rows by turns.
+inline QByteArray striped_level_text()
+{
+    QByteArray text;
+    for (int y = 0; y < ow::GRID_HEIGHT; ++y)
+        text += QByteArray(ow::GRID_WIDTH, y % 2 ? '-' : '*') + '\n';
+    return text;
+}
+
 // What a saved level looks like on disk: saving writes the platform's line ends.
 inline QByteArray on_disk(QByteArray text)
 {

@@ -49,15 +49,6 @@ const QString TOO_LARGE = QStringLiteral("it is larger than 1 MiB, too large to 
 // namespace of its own, where it may mount a file system.
 const QByteArray MOUNTING_ROLE = "may mount";
 
-// A level of the usual 551 bytes.
-QByteArray _level()
-{
-    QByteArray text;
-    for (int y = 0; y < 19; ++y)
-        text += QByteArray(28, y % 2 ? '-' : '*') + '\n';
-    return text;
-}
-
 #ifdef Q_OS_LINUX
 // A tmpfs of a few pages mounted on `folder` for as long as it lives, in a
 // mount namespace of this thread's own, so nobody else sees it.
@@ -464,9 +455,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("old_bytes");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("empty file, a level") << QByteArray() << _level();
+        QTest::newRow("empty file, a level") << QByteArray() << striped_level_text();
         QTest::newRow("a page of old content, more than a page of text")
-            << QByteArray(4096, '#') << _level() + QByteArray(4000, '\n');
+            << QByteArray(4096, '#') << striped_level_text() + QByteArray(4000, '\n');
     }
 
     void in_place_save_on_a_full_file_system()
@@ -525,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(write_file(file, "old\n"));
         if (linked)
             QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-        const QByteArray level = _level();
+        const QByteArray level = striped_level_text();
         bool saved = false;
         QVERIFY2(_save_returns(
                      [file, level] {

@@ -59,15 +59,6 @@ extern "C" int faccessat(int dirfd, const char *path, int mode, int flags) noexc
 
 namespace {
 
-// A level of the usual 551 bytes.
-QByteArray _level()
-{
-    QByteArray text;
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        text += QByteArray(GRID_WIDTH, y % 2 ? '-' : '*') + '\n';
-    return text;
-}
-
 #ifdef Q_OS_UNIX
 ino_t _inode(const QByteArray &name)
 {
@@ -128,11 +119,11 @@ private Q_SLOTS:
         const QString path = _path(name);
         QString error;
         QVERIFY2(write_level_file(path, "old\n", &error), qPrintable(error));
-        QVERIFY2(write_level_file(path, _level(), &error), qPrintable(error));
+        QVERIFY2(write_level_file(path, striped_level_text(), &error), qPrintable(error));
         QVERIFY(level_file_exists(path));
         const std::optional<QString> text = read_level_file(path, &error);
         QVERIFY2(text, qPrintable(error));
-        QCOMPARE(*text, QString::fromLatin1(_level()));
+        QCOMPARE(*text, QString::fromLatin1(striped_level_text()));
         QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), QStringList{name});
 #ifdef Q_OS_UNIX
         const QByteArray native = QFile::encodeName(_dir->path()) + '/' + bytes;
@@ -170,13 +161,13 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("No such file or directory"));
         if (lossy != native)
             QVERIFY(_write_native(lossy, "decoy\n"));
-        QVERIFY(_write_native(native, _level()));
+        QVERIFY(_write_native(native, striped_level_text()));
         const std::optional<QString> text = read_native_level_file(native, &error);
         QVERIFY2(text, qPrintable(error));
-        QCOMPARE(*text, QString::fromLatin1(_level()));
+        QCOMPARE(*text, QString::fromLatin1(striped_level_text()));
         const std::optional<QByteArray> bytes = read_native_level_bytes(native, &error);
         QVERIFY2(bytes, qPrintable(error));
-        QCOMPARE(*bytes, _level());
+        QCOMPARE(*bytes, striped_level_text());
         ::unlink(native.constData());
         if (lossy != native)
             ::unlink(lossy.constData());
@@ -233,11 +224,11 @@ private Q_SLOTS:
         g_folder_check_error = folder_check;
         g_errno_after_success = stale_errno;
         errno = stale_errno;
-        const bool saved = write_level_file(file, _level(), &error);
+        const bool saved = write_level_file(file, striped_level_text(), &error);
         g_folder_check_error = 0;
         g_errno_after_success = 0;
         QVERIFY2(saved, qPrintable(error));
-        QCOMPARE(read_file(file), _level());
+        QCOMPARE(read_file(file), striped_level_text());
         if (in_place)
             QVERIFY2(_inode(name) == before, "replaced, not written in place");
         else
