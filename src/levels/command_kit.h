@@ -75,6 +75,16 @@ QByteArray usage_lines(const QList<const char *> &synopses);
 // command whose help the last line points to, or nullptr for the program's.
 int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const char *command = nullptr);
 
+// Reports on `err` what went wrong in `command` (nullptr for the program
+// itself), in the one shape every command's error has, so that scripts and
+// people can tell which command said it: "razirava-levels: COMMAND: message".
+// Returns the exit status for it, 2.
+int report_error(QIODevice &err, const char *command, const QByteArray &message);
+// That line, newline and all, for a caller that checks its writing.
+QByteArray error_line(const char *command, const QByteArray &message);
+// The same for the command of `call`, on its standard error.
+int report_error(const CommandCall &call, const QByteArray &message);
+
 // A command's options, its `--help` and its usage errors, the same for all.
 class CommandOptions
 {
