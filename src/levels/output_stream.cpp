@@ -15,6 +15,11 @@ namespace {
 // writes and a report of any size to little memory.
 constexpr qsizetype CHUNK = 64 * 1024;
 
+QByteArray _unwritten(const char *what, const QString &reason)
+{
+    return what + QByteArray(" could not be written: ") + reason.toUtf8();
+}
+
 } // namespace
 
 OutputStream::OutputStream(QIODevice &device) : _device(device)
@@ -58,15 +63,6 @@ bool OutputStream::finish()
     }
     return !_failed;
 }
-
-namespace {
-
-QByteArray _unwritten(const char *what, const QString &reason)
-{
-    return what + QByteArray(" could not be written: ") + reason.toUtf8();
-}
-
-} // namespace
 
 int report_unwritten(const CommandCall &call, const char *what, const QString &reason)
 {
