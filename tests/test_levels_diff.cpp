@@ -83,13 +83,14 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("floored"), QStringLiteral("short")} << 1
             << QByteArray("short: (26, 18) brick -> empty\nshort: (27, 18) brick -> empty\n") << QByteArray();
         QTest::newRow("unreadable") << QStringList{old_file, QStringLiteral("missing")} << 2 << QByteArray()
-                                    << QByteArray("razirava-levels: missing: ");
+                                    << QByteArray("razirava-levels: diff: missing: ");
         QTest::newRow("both unreadable, both named")
             << QStringList{QStringLiteral("not utf-8"), QStringLiteral("missing")} << 2 << QByteArray()
-            << QByteArray("razirava-levels: not utf-8: ");
+            << QByteArray("razirava-levels: diff: not utf-8: ");
         QTest::newRow("left conflicted by git")
             << QStringList{old_file, QStringLiteral("conflicted")} << 2 << QByteArray()
-            << QByteArray("razirava-levels: conflicted:1: git left a merge conflict in it; finish the merge first\n");
+            << QByteArray(
+                   "razirava-levels: diff: conflicted:1: git left a merge conflict in it; finish the merge first\n");
         QTest::newRow("one file") << QStringList{old_file} << 2 << QByteArray()
                                   << QByteArray("razirava-levels: diff needs two files, OLD and NEW\nUsage: ");
         QTest::newRow("three files") << QStringList{old_file, old_file, old_file} << 2 << QByteArray()
@@ -113,7 +114,7 @@ private Q_SLOTS:
         const ToolRun run = run_levels_tool(
             {QStringLiteral("diff"), QStringLiteral("not utf-8"), QStringLiteral("missing")}, _dir.path());
         QCOMPARE(run.err.count('\n'), 2);
-        QVERIFY(run.err.contains("razirava-levels: missing: "));
+        QVERIFY(run.err.contains("razirava-levels: diff: missing: "));
     }
 
     void json()

@@ -240,7 +240,7 @@ private Q_SLOTS:
                                                     process.setStandardOutputFile(standard_output);
                                             });
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.err, "razirava-levels: " + message.toUtf8() + '\n');
+        QCOMPARE(run.err, "razirava-levels: render: " + message.toUtf8() + '\n');
     }
 
     // Under a file-size limit the picture does not fit: the old one stays,
@@ -336,7 +336,7 @@ private Q_SLOTS:
         const ToolRun run = run_levels_tool({RENDER, _level, other, OUTPUT, folder + QLatin1Char('/')});
         QCOMPARE(run.status, 2);
         QCOMPARE(run.err,
-                 "razirava-levels: cannot write " + QFile::encodeName(folder)
+                 "razirava-levels: render: cannot write " + QFile::encodeName(folder)
                      + "/07.png: it is a named pipe, not a regular file\n");
         QCOMPARE(file_type(QDir(folder).filePath(QStringLiteral("07.png"))), mode_t(S_IFIFO));
         QVERIFY(!QImage(QDir(folder).filePath(QStringLiteral("08.png"))).isNull());
@@ -390,7 +390,7 @@ private Q_SLOTS:
 
         const ToolRun run = run_levels_tool({RENDER, _level, OUTPUT, file + QStringLiteral("/previews/")});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.startsWith("razirava-levels: cannot make the folder "), run.err.constData());
+        QVERIFY2(run.err.startsWith("razirava-levels: render: cannot make the folder "), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
     }
 };

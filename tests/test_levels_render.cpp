@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(!copy.isEmpty());
         const ToolRun run = _render_into(copy, alone);
         QCOMPARE(run.status, 2);
-        const QByteArray expected = "razirava-levels: cannot draw: its module "
+        const QByteArray expected = "razirava-levels: render: cannot draw: its module "
             + QDir::toNativeSeparators(alone.filePath(MODULE_PATH)).toUtf8() + " is missing\n";
         QCOMPARE(run.err, expected);
         QVERIFY(run.out.isEmpty());

@@ -256,15 +256,15 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--version")} << QStringLiteral(">&-")
             << QByteArray("razirava-levels: the version could not be written: Bad file descriptor\n");
         QTest::newRow("check's help") << QStringList{check, help} << QStringLiteral(">/dev/full")
-                                      << "razirava-levels: the help could not be written: " + full;
+                                      << "razirava-levels: check: the help could not be written: " + full;
         QTest::newRow("render's help") << QStringList{QStringLiteral("render"), help} << QStringLiteral(">/dev/full")
-                                       << "razirava-levels: the help could not be written: " + full;
+                                       << "razirava-levels: render: the help could not be written: " + full;
         QTest::newRow("check's report") << QStringList{check, QStringLiteral("nobear")} << QStringLiteral(">/dev/full")
-                                        << "razirava-levels: the report could not be written: " + full
+                                        << "razirava-levels: check: the report could not be written: " + full
                 + "1 file, 1 error, 0 warnings\n";
         QTest::newRow("check's empty JSON report")
             << QStringList{check, QStringLiteral("-q"), QStringLiteral("--json"), QStringLiteral("clean")}
-            << QStringLiteral(">/dev/full") << "razirava-levels: the report could not be written: " + full;
+            << QStringLiteral(">/dev/full") << "razirava-levels: check: the report could not be written: " + full;
     }
 
     void unwritable_output()

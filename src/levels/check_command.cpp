@@ -152,13 +152,13 @@ int run_check(const CommandCall &call)
     }
     bool written = report->finish();
     if (!written)
-        report_unwritten(call.err, "the report", report->error());
+        report_unwritten(call, "the report", report->error());
     const bool lines = *format == ReportFormat::LINES && !options.is_set(json_option);
     for (const auto &[level, merge] : conflicts) {
         QString error;
         if (!report_conflicts(merge.merge, level, lines ? call.out : call.err, &error)) {
             if (written)
-                report_unwritten(call.err, "the report", error);
+                report_unwritten(call, "the report", error);
             written = false;
             break;
         }

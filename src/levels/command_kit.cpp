@@ -30,6 +30,25 @@ int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage,
     return 2;
 }
 
+QByteArray error_line(const char *command, const QByteArray &message)
+{
+    QByteArray line = QByteArray(PROGRAM_NAME) + ": ";
+    if (command)
+        line += QByteArray(command) + ": ";
+    return line + message + '\n';
+}
+
+int report_error(QIODevice &err, const char *command, const QByteArray &message)
+{
+    err.write(error_line(command, message));
+    return 2;
+}
+
+int report_error(const CommandCall &call, const QByteArray &message)
+{
+    return report_error(call.err, call.command.name, message);
+}
+
 CommandOptions::CommandOptions(const CommandCall &call, const char *help)
     : _call(call), _help(help), _help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")})
 {
@@ -46,7 +65,7 @@ std::optional<int> CommandOptions::parse()
     if (!_parser.parse(_call.arguments))
         return usage_error(_parser.errorText());
     if (_parser.isSet(_help_option))
-        return write_output(_call.out, _call.err, usage_lines({_call.command.synopsis}) + _help, "the help");
+        return write_output(_call, usage_lines({_call.command.synopsis}) + _help, "the help");
     return std::nullopt;
 }
 

@@ -3,10 +3,12 @@
 // a command's own file holds only what is its own. One table (commands(), in
 // command_table.cpp) drives dispatch, the program's help and its usage lines;
 // CommandOptions gives every command the same option parsing, `--help` and
-// usage errors; level_argument.h reads a level named on the command line;
-// report_writer.h writes findings in every report format (json_writer.h
-// writes other JSON in the same layout), and output_stream.h checks every
-// byte any command writes.
+// usage errors; report_error() writes every other error in one shape,
+// "razirava-levels: COMMAND: message"; level_argument.h reads a level named
+// on the command line and refuses one it cannot go on with in the same words
+// for all; report_writer.h writes findings in every report format
+// (json_writer.h writes other JSON in the same layout), and output_stream.h
+// checks every byte any command writes.
 //
 // Adding a command NAME:
 //  1. A file pair name_command.h/.cpp declaring `int run_NAME(const CommandCall &call);`
@@ -17,15 +19,25 @@
 //         options.add({json_option});                 // -h, --help come with the kit
 //         if (const std::optional<int> done = options.parse())
 //             return *done;                           // help shown, or a usage error reported
+//         const QStringList files = options.operands();
+//         if (files.size() != 1)
+//             return options.usage_error(QStringLiteral("NAME takes one FILE"));
+//         const std::optional<LevelArgument> level = read_level(call, files.front());
+//         if (!level)
+//             return 2;                               // unreadable: said as NAME's error
 //
-//     and that reports a mistake found later with `return options.usage_error(QStringLiteral("..."));`.
-//     Whatever it writes to call.out goes through an OutputStream (or write_output()), so that a full
-//     disk or a closed pipe is an error and not a silent success.
+//     (read_level(call, file, ConflictedLevel::REFUSED) for a command that compares cells), and
+//     that reports any other trouble with `return report_error(call, "...");`. Whatever it writes
+//     to call.out goes through an OutputStream, ended by
+//     `if (!out.finish()) return report_unwritten(call, "the report", out.error());`, or through
+//     write_output(), so that a full disk or a closed pipe is an error and not a silent success.
+//     Drawing (Qt Gui) happens only in src/levels/render/, the module render_loader.h loads; the rest
+//     of the program is Qt Core only, so that it starts fast.
 //  2. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
 //     one-line summary the program's help lists, run_NAME, and whether it needs an application object.
 //  3. A section in packaging/razirava-levels.1, the synopsis in its SYNOPSIS and the name in its
 //     DESCRIPTION, and a few words in the program's description in main.cpp; test_levels_synopsis
-//     fails until they are there.
+//     fails until they are there, and test_levels_error_lines holds its help to the error shape.
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -74,6 +86,16 @@ QByteArray usage_lines(const QList<const char *> &synopses);
 // where to find more; returns the exit status for it, 2. `command` is the
 // command whose help the last line points to, or nullptr for the program's.
 int usage_error(QIODevice &err, const QString &problem, const QByteArray &usage, const char *command = nullptr);
+
+// Reports on `err` what went wrong in `command` (nullptr for the program
+// itself), in the one shape every command's error has, so that scripts and
+// people can tell which command said it: "razirava-levels: COMMAND: message".
+// Returns the exit status for it, 2.
+int report_error(QIODevice &err, const char *command, const QByteArray &message);
+// That line, newline and all, for a caller that checks its writing.
+QByteArray error_line(const char *command, const QByteArray &message);
+// The same for the command of `call`, on its standard error.
+int report_error(const CommandCall &call, const QByteArray &message);
 
 // A command's options, its `--help` and its usage errors, the same for all.
 class CommandOptions

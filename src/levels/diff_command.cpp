@@ -2,7 +2,6 @@
 
 #include "json_writer.h"
 #include "level_argument.h"
-#include "level_checks.h"
 #include "level_file_merge.h"
 #include "level_text.h"
 #include "output_stream.h"
@@ -82,12 +81,6 @@ void _write_object(JsonWriter &json, const LevelArgument &file, const ChangedCel
     json.end_object();
 }
 
-int _print_unreadable(QIODevice &err, const LevelArgument &file)
-{
-    err.write(QByteArray(PROGRAM_NAME) + ": " + file.printable + ": " + file.error.toUtf8() + '\n');
-    return 2;
-}
-
 // A level as git's textconv wants it: one line per cell in reading order,
 // so that a changed cell is a changed line and nothing else moves. Only a
 // plain level, by the very test the merge driver uses: any other file under
@@ -122,14 +115,11 @@ int _textconv(const CommandCall &call, const QString &argument)
             ::close(fd);
 #endif
         if (!opened)
-            return _print_unreadable(call.err, level);
+            return report_error(call, level.printable + ": " + level.error.toUtf8());
         for (QByteArray piece = file.read(64 * 1024); !piece.isEmpty() && !out.failed(); piece = file.read(64 * 1024))
             out << piece;
     }
-    if (out.finish())
-        return 0;
-    report_unwritten(call.err, "the cells", out.error());
-    return 2;
+    return out.finish() ? 0 : report_unwritten(call, "the cells", out.error());
 }
 
 } // namespace
@@ -152,29 +142,15 @@ int run_diff(const CommandCall &call)
         return options.usage_error(files.size() < 2 ? QStringLiteral("diff needs two files, OLD and NEW")
                                                     : QStringLiteral("diff takes two files, OLD and NEW"));
 
-    const LevelArgument old_level = read_level_argument(files[0]);
-    const LevelArgument new_level = read_level_argument(files[1]);
-    if (!old_level.text || !new_level.text) {
-        // Both named when both fail, as cmp and diff do.
-        int status = 0;
-        for (const LevelArgument *level : {&old_level, &new_level})
-            if (!level->text)
-                status = _print_unreadable(call.err, *level);
-        return status;
-    }
-    // A conflicted file reads as a garbled level: every cell would differ.
-    int status = 0;
-    for (const LevelArgument *level : {&old_level, &new_level})
-        if (const int line = conflict_marker_line(*level->text); line > 0) {
-            call.err.write(QByteArray(PROGRAM_NAME) + ": " + level->printable + ':' + QByteArray::number(line)
-                           + ": git left a merge conflict in it; finish the merge first\n");
-            status = 2;
-        }
-    if (status != 0)
-        return status;
-    const Grid old_grid = decode_grid(QStringView(*old_level.text));
-    const Grid new_grid = decode_grid(QStringView(*new_level.text));
-    const CellPositions positions = cell_positions(*new_level.text);
+    // Both named when both are refused, as cmp and diff do. A conflicted
+    // file reads as a garbled level: every cell would differ.
+    const std::optional<LevelArgument> old_level = read_level(call, files[0], ConflictedLevel::REFUSED);
+    const std::optional<LevelArgument> new_level = read_level(call, files[1], ConflictedLevel::REFUSED);
+    if (!old_level || !new_level)
+        return 2;
+    const Grid old_grid = decode_grid(QStringView(*old_level->text));
+    const Grid new_grid = decode_grid(QStringView(*new_level->text));
+    const CellPositions positions = cell_positions(*new_level->text);
 
     OutputStream out(call.out);
     JsonWriter json(out);
@@ -189,17 +165,15 @@ int run_diff(const CommandCall &call)
             differ = true;
             const ChangedCell cell{x, y, old_grid[x][y], new_grid[x][y], positions.of(x, y)};
             if (as_json)
-                _write_object(json, new_level, cell);
+                _write_object(json, *new_level, cell);
             else
-                _write_line(out, new_level, cell);
+                _write_line(out, *new_level, cell);
         }
     }
     if (as_json)
         json.end_array();
-    if (!out.finish()) {
-        report_unwritten(call.err, "the report", out.error());
-        return 2;
-    }
+    if (!out.finish())
+        return report_unwritten(call, "the report", out.error());
     return differ ? 1 : 0;
 }
 

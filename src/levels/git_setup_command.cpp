@@ -166,17 +166,17 @@ QList<QByteArray> _attribute_words(QByteArray line)
     return words;
 }
 
-void _fail(QIODevice &err, const QString &problem)
+void _fail(const CommandCall &call, const QString &problem)
 {
-    err.write(QByteArray(PROGRAM_NAME) + ": git-setup: " + problem.toUtf8() + '\n');
+    report_error(call, problem.toUtf8());
 }
 
-// The top of the work tree this runs in, or nothing (said on `err`).
-std::optional<QString> _work_tree(QIODevice &err)
+// The top of the work tree this runs in, or nothing (said as the call's error).
+std::optional<QString> _work_tree(const CommandCall &call)
 {
     const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
     if (!git.ok() || git.out.trimmed().isEmpty()) {
-        _fail(err,
+        _fail(call,
               git.ran ? QStringLiteral("not in the work tree of a git repository (%1)").arg(git_failure(git))
                       : git_failure(git));
         return std::nullopt;
@@ -258,7 +258,7 @@ QByteArray _with_patterns(const QByteArray &existing, const QStringList &pattern
 
 // Registers the drivers in the config `scope` (--local or --global); what
 // it set goes to `said` once every setting is in.
-bool _register_drivers(const QString &scope, QByteArray &said, QIODevice &err)
+bool _register_drivers(const QString &scope, QByteArray &said, const CommandCall &call)
 {
     const QString program_path = _program_path();
     const QString program = _shell_quoted(program_path);
@@ -279,7 +279,7 @@ bool _register_drivers(const QString &scope, QByteArray &said, QIODevice &err)
     for (const auto &[key, value] : settings) {
         const GitRun git = run_git({QStringLiteral("config"), scope, key, value});
         if (!git.ok()) {
-            _fail(err, QStringLiteral("%1 could not be set: %2").arg(key, git_failure(git)));
+            _fail(call, QStringLiteral("%1 could not be set: %2").arg(key, git_failure(git)));
             return false;
         }
     }
@@ -292,7 +292,7 @@ bool _register_drivers(const QString &scope, QByteArray &said, QIODevice &err)
 // attributes file is locked and read first, then the config is written,
 // then the attributes.
 int _set_up(const QString &attributes_path, const QByteArray &label, const QStringList &patterns, bool global,
-            QByteArray &said, QIODevice &err)
+            QByteArray &said, const CommandCall &call)
 {
     std::optional<AttributesLock> lock;
     QByteArray existing;
@@ -303,23 +303,23 @@ int _set_up(const QString &attributes_path, const QByteArray &label, const QStri
         QDir().mkpath(QFileInfo(attributes_path).path());
         lock.emplace(attributes_path);
         if (!lock->acquire(&error)) {
-            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be locked: ") + error);
+            _fail(call, QString::fromUtf8(label) + QStringLiteral(" could not be locked: ") + error);
             return 2;
         }
         const std::optional<QByteArray> read = read_attributes_file(attributes_path, &error);
         if (!read) {
-            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be read: ") + error);
+            _fail(call, QString::fromUtf8(label) + QStringLiteral(" could not be read: ") + error);
             return 2;
         }
         existing = *read;
         attributes = _with_patterns(existing, patterns, label, attributes_said);
     }
-    if (!_register_drivers(global ? QStringLiteral("--global") : QStringLiteral("--local"), said, err))
+    if (!_register_drivers(global ? QStringLiteral("--global") : QStringLiteral("--local"), said, call))
         return 2;
     if (attributes != existing) {
         QString error;
         if (!lock->commit(attributes, &error)) {
-            _fail(err, QString::fromUtf8(label) + QStringLiteral(" could not be written: ") + error);
+            _fail(call, QString::fromUtf8(label) + QStringLiteral(" could not be written: ") + error);
             return 2;
         }
     }
@@ -415,13 +415,13 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
     return true;
 }
 
-int _report(const QString &top, QByteArray &said, QIODevice &err)
+int _report(const QString &top, QByteArray &said, const CommandCall &call)
 {
     QMap<QByteArray, QSet<QByteArray>> named;
     QList<QByteArray> uncovered;
     QString error;
     if (!_named_drivers(top, named, uncovered, &error)) {
-        _fail(err, error);
+        _fail(call, error);
         return 2;
     }
     for (const QByteArray &path : uncovered)
@@ -437,7 +437,7 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     // Other diff drivers may be git's own (cpp, python, ...), which need no config.
     named[QByteArrayLiteral("diff")].intersect({QByteArray(GIT_DRIVER_NAME)});
     if (named.value("merge").isEmpty() && named.value("diff").isEmpty()) {
-        _fail(err,
+        _fail(call,
               (cover.isEmpty() ? QString() : cover + QStringLiteral("; "))
                   + QStringLiteral("no attribute names the '%1' drivers; 'razirava-levels git-setup PATTERN...' "
                                    "sets the level files up")
@@ -448,7 +448,7 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     const GitRun config = run_git({QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
                                    QStringLiteral("^(merge|diff)\\.")});
     if (!config.ran || config.status > 1) { // 1: no such key at all
-        _fail(err, git_failure(config));
+        _fail(call, git_failure(config));
         return 2;
     }
     // Git prints a key with its section and variable names in lower case and
@@ -487,7 +487,7 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     if (missing.isEmpty()) {
         if (cover.isEmpty())
             return 0;
-        _fail(err,
+        _fail(call,
               cover + QStringLiteral("; 'razirava-levels git-setup PATTERN...' with a pattern for them sets them up"));
         return 1;
     }
@@ -495,7 +495,7 @@ int _report(const QString &top, QByteArray &said, QIODevice &err)
     const QString ours = QStringLiteral("'%1'").arg(QLatin1String(GIT_DRIVER_NAME));
     const bool ours_missing =
         std::any_of(missing.cbegin(), missing.cend(), [&](const QString &label) { return label.endsWith(ours); });
-    _fail(err,
+    _fail(call,
           (cover.isEmpty() ? QString() : cover + QStringLiteral("; ")) + QStringLiteral("not configured: ")
               + missing.join(QStringLiteral(", "))
               + (ours_missing ? QStringLiteral("; 'razirava-levels git-setup PATTERN...' with the patterns in "
@@ -548,19 +548,19 @@ int run_git_setup(const CommandCall &call)
         QString error;
         const std::optional<QString> user = _user_attributes_path(&error);
         if (!user) {
-            _fail(call.err, error);
+            _fail(call, error);
             return 2;
         }
-        status = _set_up(*user, QDir::toNativeSeparators(*user).toUtf8(), patterns, true, said, call.err);
+        status = _set_up(*user, QDir::toNativeSeparators(*user).toUtf8(), patterns, true, said, call);
     } else {
-        const std::optional<QString> top = _work_tree(call.err);
+        const std::optional<QString> top = _work_tree(call);
         if (!top)
             return 2;
         status = patterns.isEmpty()
-            ? _report(*top, said, call.err)
-            : _set_up(*top + QStringLiteral("/.gitattributes"), ".gitattributes", patterns, false, said, call.err);
+            ? _report(*top, said, call)
+            : _set_up(*top + QStringLiteral("/.gitattributes"), ".gitattributes", patterns, false, said, call);
     }
-    return write_output(call.out, call.err, said, "the report") == 0 ? status : 2;
+    return write_output(call, said, "the report") == 0 ? status : 2;
 }
 
 } // namespace ow::levels

@@ -1,6 +1,8 @@
 #include "level_argument.h"
 
+#include "command_kit.h"
 #include "command_line.h"
+#include "level_checks.h"
 
 namespace ow::levels {
 
@@ -17,6 +19,27 @@ LevelArgument read_level_argument(const QString &argument)
     if (bytes) {
         level.bytes = *bytes;
         level.text = decode_level_bytes(level.bytes, &level.error);
+    }
+    return level;
+}
+
+QByteArray level_refusal(const LevelArgument &level, ConflictedLevel conflicted)
+{
+    if (!level.text)
+        return level.printable + ": " + level.error.toUtf8();
+    if (conflicted == ConflictedLevel::REFUSED)
+        if (const int line = conflict_marker_line(*level.text); line > 0)
+            return level.printable + ':' + QByteArray::number(line)
+                + ": git left a merge conflict in it; finish the merge first";
+    return {};
+}
+
+std::optional<LevelArgument> read_level(const CommandCall &call, const QString &argument, ConflictedLevel conflicted)
+{
+    LevelArgument level = read_level_argument(argument);
+    if (const QByteArray refusal = level_refusal(level, conflicted); !refusal.isEmpty()) {
+        report_error(call, refusal);
+        return std::nullopt;
     }
     return level;
 }

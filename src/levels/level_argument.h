@@ -1,7 +1,8 @@
 #pragma once
 // A level file named on the command line, read the one way every command
 // reads one: the name as the system opens it, as reports print it and as
-// JSON carries it, and the level's text or the reason it could not be read.
+// JSON carries it, and the level's text or the reason it could not be read;
+// and a level refused in the same words whichever command refuses it.
 
 #include "level_file.h"
 
@@ -25,7 +26,27 @@ struct LevelArgument {
     QByteArray bytes;
 };
 
+struct CommandCall;
+
 // Reads the level file named by `argument`.
 LevelArgument read_level_argument(const QString &argument);
+
+// Whether a command goes on with a level in which git left a conflict. One
+// that compares cells refuses it, for such a text reads as a garbled level;
+// one that reports findings reads it, and check's conflict-marker finding
+// says what is wrong.
+enum class ConflictedLevel { READ, REFUSED };
+
+// Why a command cannot go on with `level`, as its error line says it:
+// "FILE: REASON" when it could not be read, "FILE:LINE: git left a merge
+// conflict in it; finish the merge first" when refused for that; empty when
+// it can.
+QByteArray level_refusal(const LevelArgument &level, ConflictedLevel conflicted);
+
+// Reads the level file named by `argument` for a command that goes on with
+// its text: nothing, once the refusal is reported as the call's error
+// (report_error(), exit status 2), when it cannot.
+std::optional<LevelArgument> read_level(const CommandCall &call, const QString &argument,
+                                        ConflictedLevel conflicted = ConflictedLevel::READ);
 
 } // namespace ow::levels

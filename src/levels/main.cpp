@@ -74,9 +74,9 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
     if (!parser.parse(arguments))
         return usage_error(err, parser.errorText(), _usage());
     if (parser.isSet(help_option))
-        return write_output(out, err, _program_help(), "the help");
+        return write_output(out, err, nullptr, _program_help(), "the help");
     if (parser.isSet(version_option))
-        return write_output(out, err, QByteArray(PROGRAM_NAME) + ' ' + RAZIRAVA_VERSION + '\n', "the version");
+        return write_output(out, err, nullptr, QByteArray(PROGRAM_NAME) + ' ' + RAZIRAVA_VERSION + '\n', "the version");
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return usage_error(err, QStringLiteral("no command given"), _usage());

@@ -58,23 +58,20 @@ constexpr int MERGE_FILE_MOST_CONFLICTS = 127;
 
 const char *const ROLES[] = {"BASE", "OURS", "THEIRS"};
 
-void _say(QIODevice &err, const QByteArray &what)
-{
-    err.write(QByteArray(PROGRAM_NAME) + ": merge: " + what + '\n');
-}
-
 // The result to OUT, or to standard output for "-" and the names that
-// reopen it; false once said on `err`.
-bool _write_result(const QString &out_argument, const QByteArray &bytes, QIODevice &out, QIODevice &err)
+// reopen it; false once said as the call's error.
+bool _write_result(const QString &out_argument, const QByteArray &bytes, const CommandCall &call)
 {
     const StandardStream stream =
         out_argument == QStringLiteral("-") ? StandardStream::STANDARD_OUTPUT : standard_stream_named(out_argument);
     if (stream != StandardStream::NEITHER)
-        return write_output(stream == StandardStream::STANDARD_OUTPUT ? out : err, err, bytes, "the merged level") == 0;
+        return write_output(stream == StandardStream::STANDARD_OUTPUT ? call.out : call.err, call.err,
+                            call.command.name, bytes, "the merged level")
+            == 0;
     QString error;
     if (write_output_file(out_argument, false, bytes, &error))
         return true;
-    _say(err, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
+    report_error(call, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
     return false;
 }
 
@@ -104,7 +101,7 @@ Version _read_version(const QString &argument)
 #ifdef Q_OS_UNIX
 // A piped version's bytes in a temporary file of their own, for git to read;
 // removed with it.
-std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char *role, QIODevice &err)
+std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char *role, const CommandCall &call)
 {
     const QByteArray target = QFile::encodeName(QDir::tempPath()) + "/razirava-merge-" + QByteArray(role).toLower();
     auto copy = std::make_unique<TemporaryFile>(target);
@@ -117,7 +114,7 @@ std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char 
         if (error.isEmpty())
             error = file.errorString();
     }
-    _say(err, version.level.printable + ": no copy of it could be made for git merge-file: " + error.toUtf8());
+    report_error(call, version.level.printable + ": no copy of it could be made for git merge-file: " + error.toUtf8());
     return nullptr;
 }
 #endif
@@ -127,7 +124,7 @@ std::unique_ptr<TemporaryFile> _copy_for_git(const Version &version, const char 
 // git checkout --conflict=merge does); otherwise on standard output, which
 // goes to OUT, with git's default labels, the file names.
 int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker_size, const QString &out_argument,
-                 QIODevice &out, QIODevice &err)
+                 const CommandCall &call)
 {
     // git reads a pipe as empty: it gets copies of what came through.
 #ifdef Q_OS_UNIX
@@ -140,7 +137,7 @@ int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker
         if (!versions[side].piped)
             continue;
 #ifdef Q_OS_UNIX
-        copies[side] = _copy_for_git(versions[side], ROLES[side], err);
+        copies[side] = _copy_for_git(versions[side], ROLES[side], call);
         if (!copies[side])
             return 2;
         files[side] = QFile::decodeName(copies[side]->name());
@@ -161,16 +158,12 @@ int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker
         arguments << QStringLiteral("--marker-size=%1").arg(marker_size);
     arguments << QStringLiteral("--") << files[1] << files[0] << files[2];
     const GitRun git = run_git(arguments);
-    if (!git.ran || git.status > MERGE_FILE_MOST_CONFLICTS) {
-        _say(err, git_failure(git).toUtf8());
+    if (!git.ran || git.status > MERGE_FILE_MOST_CONFLICTS)
+        return report_error(call, git_failure(git).toUtf8());
+    if (!driver && !_write_result(out_argument, git.out, call))
         return 2;
-    }
-    if (!driver && !_write_result(out_argument, git.out, out, err))
-        return 2;
-    if (QString error; !write_all(err, git.err, &error)) {
-        report_unwritten(err, "the report", error);
-        return 2;
-    }
+    if (QString error; !write_all(call.err, git.err, &error))
+        return report_unwritten(call, "the report", error);
     return git.status == 0 ? 0 : 1;
 }
 
@@ -215,11 +208,9 @@ int run_merge(const CommandCall &call)
     const std::array<Version, 3> versions{_read_version(files[0]), _read_version(files[1]), _read_version(files[2])};
     // A pipe that could not be read cannot be merged at all; OUT stays as it was.
     for (const Version &version : versions)
-        if (!version.read) {
-            _say(err, version.level.printable + ": cannot be read: " + version.level.error.toUtf8());
-            return 2;
-        }
-        // The merge may end half-way by a signal once it writes files of its own.
+        if (!version.read)
+            return report_error(call, version.level.printable + ": cannot be read: " + version.level.error.toUtf8());
+            // The merge may end half-way by a signal once it writes files of its own.
 #ifdef Q_OS_UNIX
     remove_temporary_files_on_fatal_signals();
 #endif
@@ -232,25 +223,21 @@ int run_merge(const CommandCall &call)
         if (grids[side])
             continue;
         // Said before the line merge, which leaves OUT alone when it cannot be.
-        const QByteArray notice = QByteArray(PROGRAM_NAME) + ": merge: " + merged.printable + ": "
-            + (driver ? QByteArray(ROLES[side]) : version.printable) + " is not a plain level (" + why_not.toUtf8()
-            + "); merging it line by line with git merge-file\n";
-        if (QString error; !write_all(err, notice, &error)) {
-            report_unwritten(err, "the report", error);
-            return 2;
-        }
-        return _merge_lines(versions, driver, marker_size, out_argument, call.out, err);
+        const QByteArray notice = error_line(
+            call.command.name,
+            merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : version.printable) + " is not a plain level ("
+                + why_not.toUtf8() + "); merging it line by line with git merge-file");
+        if (QString error; !write_all(err, notice, &error))
+            return report_unwritten(call, "the report", error);
+        return _merge_lines(versions, driver, marker_size, out_argument, call);
     }
 
     const LevelFileMerge merge =
         merge_level_file(*grids[0], *grids[1], *grids[2], line_end_of(versions[1].level.bytes));
-    if (!_write_result(out_argument, merge.text, call.out, err))
+    if (!_write_result(out_argument, merge.text, call))
         return 2;
-    QString error;
-    if (!report_conflicts(merge.merge, merged, err, &error)) {
-        report_unwritten(err, "the report", error);
-        return 2;
-    }
+    if (QString error; !report_conflicts(merge.merge, merged, err, &error))
+        return report_unwritten(call, "the report", error);
     return merge.merge.clean() ? 0 : 1;
 }
 

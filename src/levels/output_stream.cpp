@@ -15,6 +15,11 @@ namespace {
 // writes and a report of any size to little memory.
 constexpr qsizetype CHUNK = 64 * 1024;
 
+QByteArray _unwritten(const char *what, const QString &reason)
+{
+    return what + QByteArray(" could not be written: ") + reason.toUtf8();
+}
+
 } // namespace
 
 OutputStream::OutputStream(QIODevice &device) : _device(device)
@@ -59,19 +64,23 @@ bool OutputStream::finish()
     return !_failed;
 }
 
-void report_unwritten(QIODevice &err, const char *what, const QString &reason)
+int report_unwritten(const CommandCall &call, const char *what, const QString &reason)
 {
-    err.write(QByteArray(PROGRAM_NAME) + ": " + what + " could not be written: " + reason.toUtf8() + '\n');
+    return report_error(call, _unwritten(what, reason));
 }
 
-int write_output(QIODevice &out, QIODevice &err, const QByteArray &bytes, const char *what)
+int write_output(QIODevice &out, QIODevice &err, const char *command, const QByteArray &bytes, const char *what)
 {
     OutputStream stream(out);
     stream << bytes;
     if (stream.finish())
         return 0;
-    report_unwritten(err, what, stream.error());
-    return 2;
+    return report_error(err, command, _unwritten(what, stream.error()));
+}
+
+int write_output(const CommandCall &call, const QByteArray &bytes, const char *what)
+{
+    return write_output(call.out, call.err, call.command.name, bytes, what);
 }
 
 } // namespace ow::levels

@@ -14,6 +14,8 @@
 
 namespace ow::levels {
 
+struct CommandCall;
+
 class OutputStream
 {
 public:
@@ -45,11 +47,15 @@ private:
     bool _failed = false;
 };
 
-// Tells on `err` that `what` ("the report") could not be written, and why.
-void report_unwritten(QIODevice &err, const char *what, const QString &reason);
+// Tells as the call's error (report_error()) that `what` ("the report")
+// could not be written, and why; returns the exit status for it, 2.
+int report_unwritten(const CommandCall &call, const char *what, const QString &reason);
 
 // Writes `bytes` to `out` and checks it; on failure reports it on `err` as
-// above. Returns the exit status for it: 0, or 2 when it failed.
-int write_output(QIODevice &out, QIODevice &err, const QByteArray &bytes, const char *what);
+// above, as an error of `command` (nullptr for the program itself). Returns
+// the exit status for it: 0, or 2 when it failed.
+int write_output(QIODevice &out, QIODevice &err, const char *command, const QByteArray &bytes, const char *what);
+// The same onto the call's standard output.
+int write_output(const CommandCall &call, const QByteArray &bytes, const char *what);
 
 } // namespace ow::levels

@@ -16,10 +16,7 @@ int run_render_module(const CommandCall &call)
     // Beside the program, as the tile pictures are; never from the library
     // search path, where another build's module could be found.
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RENDER_MODULE));
-    const auto fail = [&](const QString &problem) {
-        call.err.write(QByteArray(PROGRAM_NAME) + ": cannot draw: " + problem.toUtf8() + '\n');
-        return 2;
-    };
+    const auto fail = [&](const QString &problem) { return report_error(call, "cannot draw: " + problem.toUtf8()); };
     // Said plainly: for a missing file QLibrary reports its last guess at a
     // name, with "lib" before it.
     if (!QFileInfo::exists(path))

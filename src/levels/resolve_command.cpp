@@ -119,7 +119,7 @@ constexpr int STAGE_BATCH = 1000;
 class Resolver
 {
 public:
-    Resolver(QIODevice &out, QIODevice &err, bool named) : _out(out), _err(err), _named(named) {}
+    Resolver(const CommandCall &call, bool named) : _call(call), _named(named) {}
 
     void resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs);
     // Stages the files merged cleanly that are not staged yet.
@@ -129,8 +129,7 @@ public:
 private:
     void _say(const QByteArray &path, const QString &what)
     {
-        outcome.trouble =
-            write_output(_out, _err, path + ": " + what.toUtf8() + '\n', "the report") != 0 || outcome.trouble;
+        outcome.trouble = write_output(_call, path + ": " + what.toUtf8() + '\n', "the report") != 0 || outcome.trouble;
     }
     void _leave(const QByteArray &path, const QString &why)
     {
@@ -140,19 +139,18 @@ private:
     void _trouble(const QByteArray &path, const QString &what)
     {
         outcome.trouble = true;
-        _err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + path + ": " + what.toUtf8() + '\n');
+        report_error(_call, path + ": " + what.toUtf8());
     }
     void _list(const LevelFileMerge &merge, const WorkTreeFile &file)
     {
         QString error;
-        if (!report_conflicts(merge.merge, file.name, _out, &error)) {
-            report_unwritten(_err, "the report", error);
+        if (!report_conflicts(merge.merge, file.name, _call.out, &error)) {
+            report_unwritten(_call, "the report", error);
             outcome.trouble = true;
         }
     }
 
-    QIODevice &_out;
-    QIODevice &_err;
+    const CommandCall &_call;
     // A file named on the command line is reported when it cannot be merged;
     // without names, conflicted files that are not levels are none of ours.
     bool _named;
@@ -286,16 +284,11 @@ void Resolver::stage()
 
 int run_resolve(const CommandCall &call)
 {
-    QIODevice &out = call.out;
-    QIODevice &err = call.err;
     CommandOptions options(call, RESOLVE_HELP);
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList paths = options.operands();
-    const auto fail = [&](const QString &why) {
-        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + why.toUtf8() + '\n');
-        return 2;
-    };
+    const auto fail = [&](const QString &why) { return report_error(call, why.toUtf8()); };
 
     QString error;
     const std::optional<WorkTree> work_tree = _work_tree(&error);
@@ -334,8 +327,7 @@ int run_resolve(const CommandCall &call)
                       || (!work_tree->inside && under(file_name_argument(name.from_top), plain));
               });
         if (!found) {
-            err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + printable_file_name(path)
-                      + ": no conflicted file there\n");
+            report_error(call, printable_file_name(path) + ": no conflicted file there");
             trouble = true;
         }
     }
@@ -343,17 +335,18 @@ int run_resolve(const CommandCall &call)
     BlobReader blobs;
     if (!blobs.size_up(files, &error))
         return fail(error);
-    Resolver resolver(out, err, !paths.isEmpty());
+    Resolver resolver(call, !paths.isEmpty());
     for (std::size_t i = 0; i < files.size(); ++i)
         resolver.resolve(files[i], names[i], blobs);
     resolver.stage();
     const Outcome &outcome = resolver.outcome;
     if (paths.isEmpty() && outcome.resolved + outcome.conflicted + outcome.left == 0 && !outcome.trouble)
-        err.write(QByteArray(PROGRAM_NAME) + ": resolve: no conflicted level file\n");
+        report_error(call, "no conflicted level file");
     if (outcome.skipped > 0)
-        err.write(QByteArray(PROGRAM_NAME) + ": resolve: " + QByteArray::number(outcome.skipped)
-                  + (outcome.skipped == 1 ? " conflicted file is no level; left as git left it\n"
-                                          : " conflicted files are no levels; left as git left them\n"));
+        report_error(call,
+                     QByteArray::number(outcome.skipped)
+                         + (outcome.skipped == 1 ? " conflicted file is no level; left as git left it"
+                                                 : " conflicted files are no levels; left as git left them"));
     if (trouble || outcome.trouble)
         return 2;
     return outcome.conflicted + outcome.left > 0 ? 1 : 0;

@@ -158,11 +158,10 @@ int run_route(const CommandCall &call)
     if (files.size() != 1)
         return options.usage_error(files.isEmpty() ? QStringLiteral("no FILE to route")
                                                    : QStringLiteral("route takes one FILE"));
-    const LevelArgument level = read_level_argument(files.front());
-    if (!level.text) {
-        call.err.write(QByteArray(PROGRAM_NAME) + ": " + level.printable + ": " + level.error.toUtf8() + '\n');
+    const std::optional<LevelArgument> read = read_level(call, files.front());
+    if (!read)
         return 2;
-    }
+    const LevelArgument &level = *read;
     const RoutePlan plan = plan_route(*level.text);
     bool written = true;
     QString error;
@@ -177,10 +176,8 @@ int run_route(const CommandCall &call)
     } else {
         written = _write_findings(call.out, level, plan, &error);
     }
-    if (!written) {
-        report_unwritten(call.err, "the route", error);
-        return 2;
-    }
+    if (!written)
+        return report_unwritten(call, "the route", error);
     return plan.route.found() ? 0 : 1;
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ow::levels {
@@ -51,11 +52,6 @@ const char *const RENDER_HELP =
     "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
     "that cannot be read, missing tile pictures or a picture that cannot be\n"
     "written (the other files are still drawn).\n";
-
-void _print_error(QIODevice &err, const QByteArray &text)
-{
-    err.write(QByteArray(PROGRAM_NAME) + ": " + text + '\n');
-}
 
 QStringList _missing_pictures(const TileSet &tiles)
 {
@@ -103,14 +99,14 @@ std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
 }
 
 // The tile pictures, or false after saying which are missing and where.
-bool _load_tiles(TileSet &tiles, QIODevice &err)
+bool _load_tiles(TileSet &tiles, const CommandCall &call)
 {
     const QString images = program_images_dir(); // where the editor finds them
     tiles.load(images);
     const QStringList missing = _missing_pictures(tiles);
     if (missing.isEmpty())
         return true;
-    _print_error(err,
+    report_error(call,
                  QStringLiteral("tile pictures missing from %1: %2")
                      .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
                      .toUtf8());
@@ -122,8 +118,8 @@ bool _load_tiles(TileSet &tiles, QIODevice &err)
 std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles, QByteArray *failure)
 {
     const LevelArgument level = read_level_argument(file);
-    if (!level.text) {
-        *failure = level.printable + ": " + level.error.toUtf8();
+    if (QByteArray refusal = level_refusal(level, ConflictedLevel::READ); !refusal.isEmpty()) {
+        *failure = std::move(refusal);
         return std::nullopt;
     }
     // QPainter only warns about a picture it got no memory for, and then
@@ -186,14 +182,12 @@ std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QLis
     return failures;
 }
 
-int _report(QIODevice &err, const std::vector<QByteArray> &failures)
+int _report(const CommandCall &call, const std::vector<QByteArray> &failures)
 {
     int status = 0;
     for (const QByteArray &failure : failures)
-        if (!failure.isEmpty()) {
-            _print_error(err, failure);
-            status = 2;
-        }
+        if (!failure.isEmpty())
+            status = report_error(call, failure);
     return status;
 }
 
@@ -244,13 +238,11 @@ int run_render(const CommandCall &call)
     Drawing drawing{c, options.is_set(board_option), std::nullopt, options.is_set(route_option)};
     QStringList levels = files;
     if (diff) {
-        const LevelArgument old_level = read_level_argument(options.value(diff_option));
-        if (!old_level.text) {
-            _print_error(err, old_level.printable + ": " + old_level.error.toUtf8());
+        const std::optional<LevelArgument> old_level = read_level(call, options.value(diff_option));
+        if (!old_level)
             return 2;
-        }
-        drawing.compared_with = decode_grid(QStringView(*old_level.text));
-        levels << old_level.argument;
+        drawing.compared_with = decode_grid(QStringView(*old_level->text));
+        levels << old_level->argument;
     }
 
     QString problem;
@@ -261,21 +253,20 @@ int run_render(const CommandCall &call)
     // it is compared with) would destroy it.
     if (const QList<QByteArray> clashes = targets_onto_levels(levels, targets, out, err); !clashes.isEmpty()) {
         for (const QByteArray &clash : clashes)
-            _print_error(err, clash);
+            report_error(call, clash);
         return 2;
     }
     TileSet tiles;
-    if (!_load_tiles(tiles, err))
+    if (!_load_tiles(tiles, call))
         return 2;
     // The trailing slash says a folder is meant, so it is made when missing.
     if (QString error; to_folder && !make_folder(output, &error)) {
-        _print_error(err, "cannot make the folder " + printable_file_name(output) + ": " + error.toUtf8());
-        return 2;
+        return report_error(call, "cannot make the folder " + printable_file_name(output) + ": " + error.toUtf8());
     }
 #ifdef Q_OS_UNIX
     remove_temporary_files_on_fatal_signals();
 #endif
-    return _report(err, _draw_and_write_all(files, targets, drawing, tiles, out, err));
+    return _report(call, _draw_and_write_all(files, targets, drawing, tiles, out, err));
 }
 
 } // namespace ow::levels
