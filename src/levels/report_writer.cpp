@@ -40,16 +40,7 @@ public:
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
-        _json.begin_object();
-        _json.key("column").number_or_null(finding.column > 0, finding.column);
-        _json.key("file").value(file.json);
-        _json.key("line").number_or_null(finding.has_position(), finding.line);
-        _json.key("message").value(finding.message);
-        _json.key("rule").value(QLatin1String(rule_name(finding.rule)));
-        _json.key("severity").value(QLatin1String(severity_name(finding.severity())));
-        _json.key("x").number_or_null(finding.has_cell(), finding.x);
-        _json.key("y").number_or_null(finding.has_cell(), finding.y);
-        _json.end_object();
+        write_finding_json(_json, file, finding);
     }
 
 private:
@@ -373,6 +364,20 @@ std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice 
         return std::make_unique<GitlabReport>(out);
     }
     return std::make_unique<LinesReport>(out);
+}
+
+void write_finding_json(JsonWriter &json, const LevelArgument &file, const LevelFinding &finding)
+{
+    json.begin_object();
+    json.key("column").number_or_null(finding.column > 0, finding.column);
+    json.key("file").value(file.json);
+    json.key("line").number_or_null(finding.has_position(), finding.line);
+    json.key("message").value(finding.message);
+    json.key("rule").value(QLatin1String(rule_name(finding.rule)));
+    json.key("severity").value(QLatin1String(severity_name(finding.severity())));
+    json.key("x").number_or_null(finding.has_cell(), finding.x);
+    json.key("y").number_or_null(finding.has_cell(), finding.y);
+    json.end_object();
 }
 
 } // namespace ow::levels

@@ -57,4 +57,10 @@ protected:
 
 std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice &out);
 
+class JsonWriter;
+// One finding as `check --json` writes it: an object with its members in the
+// order Qt sorts them, null where there is no number. Other commands that
+// report findings in JSON (route) write them through this, so the two agree.
+void write_finding_json(JsonWriter &json, const LevelArgument &file, const LevelFinding &finding);
+
 } // namespace ow::levels

@@ -112,18 +112,8 @@ void _write_json(OutputStream &out, const LevelArgument &file, const RoutePlan &
     }
     json.key("file").value(file.json);
     json.key("findings").begin_array();
-    for (const LevelFinding &finding : plan.errors) {
-        json.begin_object();
-        json.key("column").number_or_null(finding.column > 0, finding.column);
-        json.key("file").value(file.json);
-        json.key("line").number_or_null(finding.has_position(), finding.line);
-        json.key("message").value(finding.message);
-        json.key("rule").value(QLatin1String(rule_name(finding.rule)));
-        json.key("severity").value(QLatin1String(severity_name(finding.severity())));
-        json.key("x").number_or_null(finding.has_cell(), finding.x);
-        json.key("y").number_or_null(finding.has_cell(), finding.y);
-        json.end_object();
-    }
+    for (const LevelFinding &finding : plan.errors)
+        write_finding_json(json, file, finding);
     json.end_array();
     json.key("moves").number_or_null(route.found(), route.moves());
     if (route.found())
