@@ -250,6 +250,23 @@ private slots:
 #endif
     }
 
+    // Git hands its driver an empty base when both sides added the file.
+    // The levels merge against an empty level, and git is told of a
+    // conflict even where no cell clashes: nothing says the union is meant.
+    void added_on_both_sides_as_a_driver()
+    {
+        _write_versions(OURS, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("base.txt")), QByteArray()));
+        const ToolRun run = _merge({QStringLiteral("--git"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                                    QStringLiteral("theirs.txt"), QStringLiteral("new.txt")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), MERGED);
+        QCOMPARE(run.err,
+                 QByteArray("new.txt: both sides added it; merged cell by cell against an empty level (ours "
+                            "kept where both put something): check it, then git add it\n"));
+        QCOMPARE(_left_over(), QStringList());
+    }
+
     // A device there is written into, as every Unix tool does.
     void the_null_device()
     {

@@ -158,14 +158,14 @@ private Q_SLOTS:
         QCOMPARE(check.status, 0);
     }
 
-    // Both sides added the level under one name: git's markers garble it,
-    // check points at resolve, and resolve leaves a sound level with the
-    // conflict listed, merged against an empty level, unstaged.
+    // Both sides added the level under one name. Git's line merge garbles
+    // it with markers, check points at resolve, and resolve leaves a sound
+    // level merged against an empty level, the conflict listed, unstaged.
+    // The driver does the same merge itself, and git keeps the file unmerged.
     void added_on_both_sides_data()
     {
         QTest::addColumn<bool>("driver");
         QTest::newRow("git's line merge") << false;
-        // The driver has no base level either and leaves it to git's line merge.
         QTest::newRow("the merge driver") << true;
     }
 
@@ -175,18 +175,28 @@ private Q_SLOTS:
         if (driver)
             QVERIFY(_set_up_driver());
         const QString name = QStringLiteral("new.txt");
+        const QByteArray merged = _with(BASE, {{3, 5, '|'}, {20, 5, '|'}});
         QVERIFY(repo().write(QStringLiteral("other.txt"), BASE) && repo().commit_all(QStringLiteral("start")));
         QCOMPARE(_merge({}, {{name, _with(BASE, {{3, 5, '|'}})}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}),
                  1);
         ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
-        QVERIFY2(check.out.contains("run 'razirava-levels resolve' to finish it [conflict-marker]\n"), check.out);
+        if (driver) {
+            QCOMPARE(read_file(repo().path(name)), merged);
+            QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
+        } else {
+            QVERIFY2(check.out.contains("run 'razirava-levels resolve' to finish it [conflict-marker]\n"), check.out);
+        }
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
-        QCOMPARE(resolve.out, "new.txt" + CONFLICT_LINE
-                     + "new.txt: both sides added it; merged cell by cell against an empty level with 1 conflict "
-                       "(ours kept there); not staged: check it, then git add it\n");
+        QCOMPARE(resolve.out,
+                 "new.txt" + CONFLICT_LINE
+                     + (driver ? QByteArray("new.txt: 1 conflict between the versions in git's index; the file has no "
+                                            "conflict markers and is left as it is: check it, then git add it\n")
+                               : QByteArray("new.txt: both sides added it; merged cell by cell against an empty level "
+                                            "with 1 conflict (ours kept there); not staged: check it, then git add "
+                                            "it\n")));
         QCOMPARE(resolve.status, 1);
-        QCOMPARE(read_file(repo().path(name)), _with(BASE, {{3, 5, '|'}, {20, 5, '|'}}));
+        QCOMPARE(read_file(repo().path(name)), merged);
         QVERIFY(repo().unmerged().endsWith("\tnew.txt\n"));
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);

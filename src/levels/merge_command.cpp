@@ -215,7 +215,14 @@ int run_merge(const CommandCall &call)
     remove_temporary_files_on_fatal_signals();
 #endif
     std::array<std::optional<Grid>, 3> grids;
-    for (int side = 0; side < 3; ++side) {
+    // Both sides added the level under one name: git hands its driver an
+    // empty base. What neither side has is then empty, as resolve takes it;
+    // and since nothing tells which side's cells are meant, git is told of a
+    // conflict either way, so that the designer looks before `git add`.
+    const bool added_on_both = driver && versions[0].level.bytes.isEmpty() && versions[0].level.error.isEmpty();
+    if (added_on_both)
+        grids[0] = create_grid();
+    for (int side = added_on_both ? 1 : 0; side < 3; ++side) {
         const LevelArgument &version = versions[side].level;
         QString why_not = version.error;
         if (version.text)
@@ -238,6 +245,14 @@ int run_merge(const CommandCall &call)
         return 2;
     if (QString error; !report_conflicts(merge.merge, merged, err, &error))
         return report_unwritten(call, "the report", error);
+    if (added_on_both) {
+        const QByteArray notice = merged.printable
+            + ": both sides added it; merged cell by cell against an empty level (ours kept where both put "
+              "something): check it, then git add it\n";
+        if (QString error; !write_all(err, notice, &error))
+            return report_unwritten(call, "the report", error);
+        return 1;
+    }
     return merge.merge.clean() ? 0 : 1;
 }
 
