@@ -3,7 +3,7 @@
 // with the real programs in a repository of the test's own. Git's config
 // comes from that folder alone, so the user's own is never read or touched.
 
-#include "git_repository.h"
+#include "git_test_case.h"
 
 #include <QTest>
 
@@ -22,30 +22,17 @@ constexpr auto _crlf = &crlf_lines;
 
 } // namespace
 
-class TestLevelsGit : public QObject
+class TestLevelsGit : public GitTestCase
 {
     Q_OBJECT
-private:
-    bool _have_git = false;
-    std::unique_ptr<GitRepository> _repo;
+public:
+    // Merging on its own needs only the home, so these tests run without git too.
+    TestLevelsGit() : GitTestCase(false) {}
 
-    const GitRepository &repo() const { return *_repo; }
+private:
     bool _set_up() { return repo().tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}).status == 0; }
 
 private Q_SLOTS:
-    void initTestCase() { _have_git = isolate_git(); }
-
-    // A fresh home with a fresh repository for every test; merging on its
-    // own needs only the home, without git too.
-    void init()
-    {
-        _repo = std::make_unique<GitRepository>();
-        QVERIFY(!repo().home().isEmpty());
-        if (_have_git)
-            QVERIFY(repo().ready());
-    }
-
-    void cleanup() { _repo.reset(); }
 
     void driver_merges_cell_by_cell_data()
     {
@@ -78,7 +65,7 @@ private Q_SLOTS:
     // a conflict with its exact line, and the file left conflicted by git.
     void driver_merges_cell_by_cell()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QFETCH(QString, name);
         QFETCH(QByteArray, ours);
@@ -107,7 +94,7 @@ private Q_SLOTS:
     // git's line merge, which keeps the note and marks the rows both changed.
     void driver_falls_back_to_line_merge()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QVERIFY(_set_up());
         const QByteArray noted = _with(BASE, {{3, 5, '|'}}) + "# the hard one\n";
@@ -147,7 +134,7 @@ private Q_SLOTS:
     // folder of the work tree, merges cell by cell from the index.
     void resolve_finishes_a_line_merge()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QFETCH(QByteArray, ours);
         QFETCH(QByteArray, theirs);
@@ -187,7 +174,7 @@ private Q_SLOTS:
     // without a conflict.
     void resolve_leaves_what_it_cannot_merge()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QVERIFY(repo().commit(QStringLiteral("notes.md"), "a\n", QStringLiteral("notes")));
         QVERIFY(repo().switch_to(QStringLiteral("side"), true));
@@ -213,7 +200,7 @@ private Q_SLOTS:
 
     void resolve_leaves_a_deleted_level()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QVERIFY(repo().commit(LEVEL, BASE, QStringLiteral("base")));
         QVERIFY(repo().switch_to(QStringLiteral("side"), true));
@@ -237,7 +224,7 @@ private Q_SLOTS:
     // stays, in its line ends, and git reads the patterns as meant.
     void git_setup_is_idempotent()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         const QString attributes = repo().path(QStringLiteral(".gitattributes"));
         QVERIFY(write_file(attributes, "*.png binary\r\nlevels/*.txt merge=razirava diff=razirava"));
@@ -274,7 +261,7 @@ private Q_SLOTS:
     // user's own attributes file; the repository it runs in is not touched.
     void git_setup_global()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         const ToolRun run =
             repo().tool({QStringLiteral("git-setup"), QStringLiteral("--global"), QStringLiteral("*.txt")});
@@ -289,7 +276,7 @@ private Q_SLOTS:
 
     void git_setup_reports_missing_drivers()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         const QStringList report{QStringLiteral("git-setup")};
         ToolRun run = repo().tool(report);
@@ -349,7 +336,7 @@ private Q_SLOTS:
 
     void merge_falls_back_to_line_merge()
     {
-        if (!_have_git)
+        if (!have_git())
             QSKIP("git is not installed");
         QFETCH(QByteArray, ours);
         QFETCH(QByteArray, theirs);
@@ -430,3 +417,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestLevelsGit)
 #include "test_levels_git.moc"
+#include "moc_git_test_case.cpp"

@@ -3,7 +3,7 @@
 // it: criss-cross merges, whitespace, a hostile install path), --global, and
 // the report a clone's designer reads.
 
-#include "git_repository.h"
+#include "git_test_case.h"
 
 #include <QProcess>
 #include <QTest>
@@ -22,28 +22,14 @@ QString _quoted_program(const QString &program)
 
 } // namespace
 
-class TestLevelsGitSetup : public QObject
+class TestLevelsGitSetup : public GitTestCase
 {
     Q_OBJECT
 private:
-    bool _have_git = false;
-    std::unique_ptr<GitRepository> _repo;
-
-    const GitRepository &repo() const { return *_repo; }
     QByteArray _config() const { return read_file(repo().path(QStringLiteral(".git/config"))); }
     QByteArray _attributes() const { return read_file(repo().path(QStringLiteral(".gitattributes"))); }
 
 private Q_SLOTS:
-    void initTestCase() { _have_git = isolate_git(); }
-
-    void init()
-    {
-        if (!_have_git)
-            QSKIP("git is not installed");
-        _repo = std::make_unique<GitRepository>();
-        QVERIFY(repo().ready());
-    }
-    void cleanup() { _repo.reset(); }
 
     void attribute_lines_data()
     {
@@ -542,3 +528,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestLevelsGitSetup)
 #include "test_levels_git_setup.moc"
+#include "moc_git_test_case.cpp"

@@ -4,7 +4,7 @@
 // are ever written over, and resolve works in git's work tree on the files
 // git names, byte for byte. Git's config comes from the test's home alone.
 
-#include "git_repository.h"
+#include "git_test_case.h"
 
 #include <QTest>
 
@@ -31,15 +31,10 @@ const QByteArray CONFLICT_LINE =
 
 } // namespace
 
-class TestLevelsResolve : public QObject
+class TestLevelsResolve : public GitTestCase
 {
     Q_OBJECT
 private:
-    bool _have_git = false;
-    std::unique_ptr<GitRepository> _repo;
-
-    const GitRepository &repo() const { return *_repo; }
-
     // A shell line in the repository, for names a QString cannot carry.
     ToolRun _sh(const QString &script)
     {
@@ -73,23 +68,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { _have_git = isolate_git(); }
-
-    void init()
-    {
-        if (!_have_git)
-            QSKIP("git is not installed");
-        _repo = std::make_unique<GitRepository>();
-        QVERIFY(repo().ready());
-    }
-
-    // Qt cannot remove a name that is not UTF-8, so rm does.
-    void cleanup()
-    {
-        if (_repo)
-            run_program(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), repo().home()});
-        _repo.reset();
-    }
 
     void conflict_found_again_data()
     {
@@ -413,3 +391,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestLevelsResolve)
 #include "test_levels_resolve.moc"
+#include "moc_git_test_case.cpp"
