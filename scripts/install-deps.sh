@@ -27,9 +27,11 @@ package_packages=(dpkg-dev file)
 # Debian package; lld, which links the many test programs several times
 # faster than GNU ld (the build uses it wherever it is installed);
 # clang-format for the formatting check; and git, which the level merge
-# commands' tests run in repositories of their own.
+# commands' tests run in repositories of their own; and chromium, which the
+# tests of `razirava-levels review` run headless to load the page it writes
+# (that its pictures decode, that it runs nothing and fetches nothing).
 test_packages=(
-    xvfb xauth xdotool curl weston git
+    xvfb xauth xdotool curl weston git chromium
     clang libclang-rt-14-dev llvm-14 lld clang-format
     lintian desktop-file-utils appstream
 )
