@@ -104,8 +104,6 @@ fi
 
 if [ "$rebuild" = 1 ]; then
     echo "== reproducible: two builds of the package from two copies of the source"
-    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cd "$root" &&
-        { git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l packaging/changelog -S Timestamp; })}
     # With ccache, the second build takes the first one's objects wherever
     # the compiler's input is the same, paths relative to here.
     export CCACHE_BASEDIR=$work

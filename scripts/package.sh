@@ -2,9 +2,10 @@
 # Builds the Debian package as Debian builds its own (optimised, hardened,
 # stripped) and prints its path: installs only what packaging needs, builds
 # just the two programs, in parallel, and packs them. SOURCE_DATE_EPOCH is
-# the last commit's time (the changelog's newest entry outside a git clone),
-# so the times the package records are the same in any clone of one commit,
-# and so is the package, byte for byte. Then runs the
+# the time of the changelog's newest entry, as Debian's own packages take
+# it: the times the package records are then the same in any clone of one
+# commit, with or without git installed, and in a copy of the source that is
+# no clone, and so is the package, byte for byte. Then runs the
 # package checks (scripts/check-package.sh) when lintian, desktop-file-validate
 # and appstreamcli are installed (scripts/install-deps.sh installs them);
 # NO_CHECKS=1 leaves them out.
@@ -18,14 +19,7 @@ build_dir=$(realpath -m "${BUILD_DIR:-build-release}")
 
 scripts/install-deps.sh --package
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    else
-        SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
-    fi
-fi
-export SOURCE_DATE_EPOCH
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)}
 # Folders the install makes for the package take their modes from the umask.
 umask 022
 
