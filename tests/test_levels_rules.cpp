@@ -1,6 +1,7 @@
-// razirava-levels and its rules as a user meets them: the finishing rules in
-// every report format, check --ignore, a merge that would strand the door,
-// and each rule of the program described in its manual page.
+// razirava-levels and its rules as a user meets them: each rule found on a
+// level of its own, the finishing rules in every report format, check
+// --ignore, a merge that would strand the door, and each rule of the program
+// described in its manual page and the README.
 
 #include "level_checks.h"
 
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+#include <optional>
+
 namespace {
 
 QByteArray _rock(const QStringList &rows)
@@ -28,6 +32,38 @@ const QByteArray TWO_PITS = _rock({QStringLiteral("       DP"), PITS, PITS, QStr
 // Two ladders up out of a pit, under bars that keep the ground whole.
 const QString SHAFTS = QStringLiteral("#### |#|");
 const QByteArray TWO_LADDERS = _rock({QStringLiteral("     - -  PD"), SHAFTS, SHAFTS, QStringLiteral("####G| |")});
+
+// For each rule of the table, a small file on which that rule and no other
+// fires; nothing for a rule not known here.
+std::optional<QByteArray> _rule_fixture(const QByteArray &rule)
+{
+    const QByteArray level = _rock({QStringLiteral(" P  G  D")});
+    QByteArray short_line = level;
+    short_line.remove(3 * (ow::GRID_WIDTH + 1), 1);
+    const QString crates(ow::GRID_WIDTH, QLatin1Char('@'));
+    const std::map<QByteArray, QByteArray> fixtures{
+        {"unreadable", "P G D \x80\n"},
+        {"conflict-marker", "<<<<<<< ours\n" + level + "=======\n" + level + ">>>>>>> theirs\n"},
+        {"shape", short_line},
+        {"skipped-character", "V" + level},
+        {"trailing-text", level + "a note\n"},
+        {"bear", _rock({QStringLiteral("    G  D")})},
+        {"door", _rock({QStringLiteral(" P  G")})},
+        {"candy", _rock({QStringLiteral(" P     D")})},
+        // Inside the rock, under a row of it.
+        {"unreachable-candy", _rock({QStringLiteral(" P  G  D"), {}, QStringLiteral("##########G")})},
+        {"unreachable-door", _rock({QStringLiteral(" P  G"), {}, QStringLiteral("#######D")})},
+        {"candy-trap", TWO_PITS},
+        // The bear drops down a shaft to the candy and cannot climb back.
+        {"door-after-candy", _rock({QStringLiteral("D   P"), QStringLiteral("##### "), QStringLiteral("#####G")})},
+        {"limit", _rock({QStringLiteral(" P  G  D"), {}, crates, crates.left(23)})},
+        {"platform-width", _rock({QStringLiteral(" P  G  D"), {}, QStringLiteral("^^^^^")})},
+    };
+    const auto found = fixtures.find(rule);
+    if (found == fixtures.end())
+        return std::nullopt;
+    return found->second;
+}
 
 QByteArray _without_ladder(QByteArray level, int x)
 {
@@ -56,6 +92,32 @@ private Q_SLOTS:
         bears[2] = 'P';
         QVERIFY(write_file(_dir.filePath(QStringLiteral("bears")), bears));
         QVERIFY(write_file(_dir.filePath(QStringLiteral("warn")), "V" + TWO_PITS));
+    }
+
+    // Every rule of the table is found: a row whose check is missing, or
+    // whose check finds nothing, offers --ignore and SARIF a rule that never
+    // fires. A new rule's row fails here until it has a fixture.
+    void every_rule_fires_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        for (const ow::RuleDescriptor &row : ow::level_rules())
+            QTest::newRow(row.name) << QByteArray(row.name);
+    }
+
+    void every_rule_fires()
+    {
+        QFETCH(QByteArray, rule);
+        const std::optional<QByteArray> fixture = _rule_fixture(rule);
+        QVERIFY2(fixture, "no fixture for the rule in _rule_fixture()");
+        const QString file = _dir.filePath(QString::fromLatin1(rule) + QStringLiteral(".txt"));
+        QVERIFY(write_file(file, *fixture));
+        const ToolRun run = _run({QStringLiteral("check"), QStringLiteral("--json"), file});
+        QStringList rules;
+        for (const QJsonValue &finding : QJsonDocument::fromJson(run.out).array())
+            rules << finding[QStringLiteral("rule")].toString();
+        QCOMPARE(rules, QStringList{QString::fromLatin1(rule)});
+        const ow::Severity severity = ow::rule_severity(*ow::rule_named(QString::fromLatin1(rule)));
+        QCOMPARE(run.status, rule == "unreadable" ? 2 : severity == ow::Severity::ERROR ? 1 : 0);
     }
 
     // The finishing rules' finding, as each format writes a finding.
@@ -269,6 +331,31 @@ private Q_SLOTS:
             QVERIFY2(match.hasMatch(), row.name);
             QCOMPARE(match.captured(1), QLatin1String(ow::severity_name(row.severity)));
         }
+    }
+
+    // The README's paragraph of rules names each rule of the program, the
+    // warnings as warnings, and names no rule the program does not have.
+    void readme_lists_every_rule()
+    {
+        const QString readme = QString::fromUtf8(read_file(QStringLiteral(README)));
+        const qsizetype start = readme.indexOf(QStringLiteral("\nThe rules: "));
+        const qsizetype end = readme.indexOf(QStringLiteral("\n\n"), start + 1);
+        QVERIFY(start >= 0 && end > start);
+        const QString rules = readme.mid(start, end - start).simplified();
+        QStringList listed;
+        const QRegularExpression quoted(QStringLiteral("`([a-z]+(?:-[a-z]+)*)`"));
+        for (QRegularExpressionMatchIterator it = quoted.globalMatch(rules); it.hasNext();)
+            listed << it.next().captured(1);
+        QStringList table;
+        for (const ow::RuleDescriptor &row : ow::level_rules()) {
+            const QString name = QString::fromLatin1(row.name);
+            table << name;
+            if (row.severity == ow::Severity::WARNING)
+                QVERIFY2(rules.contains(QLatin1Char('`') + name + QStringLiteral("`, a warning")), row.name);
+        }
+        listed.sort();
+        table.sort();
+        QCOMPARE(listed, table);
     }
 };
 

@@ -1,9 +1,7 @@
 #include "level_checks.h"
 
 #include "bear_moves.h"
-#include "level_finishing.h"
-#include "level_text.h"
-#include "level_verifier.h"
+#include "level_rule_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -13,29 +11,6 @@
 namespace ow {
 
 namespace {
-
-// What the shape rule needs of one of the first 19 lines.
-struct LineShape {
-    int cells = 0;
-    int columns = 0;
-    int first_extra_column = 0; // of its 29th cell, if it has one
-};
-
-// One pass over the text, guided by where the decoder took each cell from.
-struct TextLayout {
-    CellPositions cells;
-    std::array<LineShape, GRID_HEIGHT> lines;
-    int line_count = 0;
-};
-
-// What every check of the cells reads: the text's layout and the one fill
-// from the bear's start that Verify Level makes.
-struct CheckInput {
-    const Grid &grid;
-    const CellSources &sources;
-    const TextLayout &layout;
-    const CandyReach &candy;
-};
 
 QString _cell(int x, int y)
 {
@@ -159,44 +134,6 @@ TextLayout _lay_out(QStringView text, const CellSources &sources, Report report)
     return layout;
 }
 
-// The first of the 19 lines that does not hold 28 cells, or the end of a
-// text that stops before its 19th line.
-void _check_shape(const CheckInput &in, std::vector<LevelFinding> &findings)
-{
-    const TextLayout &layout = in.layout;
-    const CellSources &sources = in.sources;
-    // All 532 cells on the first line: a level written with no line ends at
-    // all. The reader loads it cell for cell as the level it spells, with
-    // no line that could put a cell anywhere its author did not mean.
-    if (sources.filled == GRID_CELLS && layout.cells.at[GRID_CELLS - 1].line == 1)
-        return;
-    for (int line = 1; line <= GRID_HEIGHT; ++line) {
-        if (line > layout.line_count) {
-            const QString start = layout.line_count == 0
-                ? QStringLiteral("the file is empty")
-                : QStringLiteral("the text ends after line %1").arg(layout.line_count);
-            findings.push_back(_whole_file(
-                LevelRule::SHAPE,
-                start + QStringLiteral("; a level has %1 lines of %2 cells").arg(GRID_HEIGHT).arg(GRID_WIDTH)));
-            return;
-        }
-        const LineShape &shape = layout.lines[line - 1];
-        if (shape.cells == GRID_WIDTH)
-            continue;
-        // Too few: at the line end, where the missing cells belong. Too
-        // many: at the first cell that spills over into the next row.
-        const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
-        QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
-        const bool cells_follow = sources.filled > 0 && layout.cells.at[sources.filled - 1].line > line;
-        if (cells_follow)
-            message += shape.cells < GRID_WIDTH
-                ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
-                : QStringLiteral("; every cell after it lands %1 late").arg(_places(shape.cells - GRID_WIDTH));
-        findings.push_back(_at(LevelRule::SHAPE, {line, column}, message));
-        return;
-    }
-}
-
 LevelFinding _at_cell(LevelRule rule, const TextLayout &layout, int x, int y, QString message)
 {
     LevelFinding finding = _at(rule, layout.cells.of(x, y), std::move(message));
@@ -245,39 +182,122 @@ QString _out_of_reach(const Reachability &fill, const char *what, int x, int y)
         .arg(fill.bears);
 }
 
-void _check_bear(const CheckInput &in, std::vector<LevelFinding> &findings)
+constexpr int MAX_PLATFORM_WIDTH = 4;
+
+const char *_direction(CellType ct)
+{
+    switch (ct) {
+    case CellType::MOVING_BRICK_UP:
+        return "up";
+    case CellType::MOVING_BRICK_DOWN:
+        return "down";
+    case CellType::MOVING_BRICK_LEFT:
+        return "left";
+    default:
+        return "right";
+    }
+}
+
+// The marker character when the line is one of the conflict markers that
+// every conflict of git's has: seven '<' or '>' then a space or the line's
+// end, or exactly "=======". (The "|||||||" before the base's lines comes
+// only in diff3 style, and between the others.)
+QChar _conflict_marker(QStringView line)
+{
+    constexpr qsizetype MARKER_SIZE = 7;
+    if (line.size() < MARKER_SIZE)
+        return {};
+    const QChar marker = line[0];
+    if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
+        return {};
+    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
+        if (line[k] != marker)
+            return {};
+    const bool ends = line.size() == MARKER_SIZE;
+    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
+        return marker;
+    return {};
+}
+
+} // namespace
+
+// The first of the 19 lines that does not hold 28 cells, or the end of a
+// text that stops before its 19th line.
+void check_shape(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    const TextLayout &layout = in.layout;
+    const CellSources &sources = in.sources;
+    // All 532 cells on the first line: a level written with no line ends at
+    // all. The reader loads it cell for cell as the level it spells, with
+    // no line that could put a cell anywhere its author did not mean.
+    if (sources.filled == GRID_CELLS && layout.cells.at[GRID_CELLS - 1].line == 1)
+        return;
+    for (int line = 1; line <= GRID_HEIGHT; ++line) {
+        if (line > layout.line_count) {
+            const QString start = layout.line_count == 0
+                ? QStringLiteral("the file is empty")
+                : QStringLiteral("the text ends after line %1").arg(layout.line_count);
+            findings.push_back(_whole_file(
+                LevelRule::SHAPE,
+                start + QStringLiteral("; a level has %1 lines of %2 cells").arg(GRID_HEIGHT).arg(GRID_WIDTH)));
+            return;
+        }
+        const LineShape &shape = layout.lines[line - 1];
+        if (shape.cells == GRID_WIDTH)
+            continue;
+        // Too few: at the line end, where the missing cells belong. Too
+        // many: at the first cell that spills over into the next row.
+        const int column = shape.cells < GRID_WIDTH ? shape.columns + 1 : shape.first_extra_column;
+        QString message = QStringLiteral("line %1 holds %2 cells, not %3").arg(line).arg(shape.cells).arg(GRID_WIDTH);
+        const bool cells_follow = sources.filled > 0 && layout.cells.at[sources.filled - 1].line > line;
+        if (cells_follow)
+            message += shape.cells < GRID_WIDTH
+                ? QStringLiteral("; every cell after it lands %1 early").arg(_places(GRID_WIDTH - shape.cells))
+                : QStringLiteral("; every cell after it lands %1 late").arg(_places(shape.cells - GRID_WIDTH));
+        findings.push_back(_at(LevelRule::SHAPE, {line, column}, message));
+        return;
+    }
+}
+
+void check_bear(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
     _check_single(in.grid, in.layout, CellType::BEAR, LevelRule::BEAR, QStringLiteral("bear"), findings);
 }
 
-void _check_door(const CheckInput &in, std::vector<LevelFinding> &findings)
+void check_door(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
     _check_single(in.grid, in.layout, CellType::DOOR, LevelRule::DOOR, QStringLiteral("door"), findings);
 }
 
-void _check_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
+void check_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
-    if (!in.candy.any_candy) {
+    if (!in.candy.any_candy)
         findings.push_back(
             _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
-        return;
-    }
+}
+
+void check_unreachable_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
     for (const auto &[x, y] : in.candy.unreachable)
         findings.push_back(
             _at_cell(LevelRule::UNREACHABLE_CANDY, in.layout, x, y, _out_of_reach(in.candy.fill, "candy", x, y)));
 }
 
-// Can one run take every candy and then leave by the door?
-void _check_finishing(const CheckInput &in, std::vector<LevelFinding> &findings)
+// The three rules of whether one run can take every candy and then leave
+// by the door read the one answer of finishing_faults().
+void check_unreachable_door(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
-    const FinishingFaults faults = finishing_faults(in.grid);
-    for (const int door : faults.unreachable_doors) {
+    for (const int door : in.finishing.unreachable_doors) {
         const int x = cell_x(door);
         const int y = cell_y(door);
         findings.push_back(
             _at_cell(LevelRule::UNREACHABLE_DOOR, in.layout, x, y, _out_of_reach(in.candy.fill, "door", x, y)));
     }
-    for (const FinishingFaults::Trap &trap : faults.candy_traps) {
+}
+
+void check_candy_trap(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    for (const FinishingFaults::Trap &trap : in.finishing.candy_traps) {
         const int x = cell_x(trap.candy);
         const int y = cell_y(trap.candy);
         findings.push_back(_at_cell(LevelRule::CANDY_TRAP, in.layout, x, y,
@@ -285,21 +305,26 @@ void _check_finishing(const CheckInput &in, std::vector<LevelFinding> &findings)
                                                    "one run: neither can be reached from the other")
                                         .arg(_cell(x, y), _cell(cell_x(trap.earlier), cell_y(trap.earlier)))));
     }
-    if (faults.stranded_door >= 0) {
-        const int x = cell_x(faults.stranded_door);
-        const int y = cell_y(faults.stranded_door);
-        findings.push_back(
-            _at_cell(LevelRule::DOOR_AFTER_CANDY, in.layout, x, y,
-                     QStringLiteral("the door at %1 cannot be reached after the candy at %2, the last candy of "
-                                    "every run that collects them all")
-                         .arg(_cell(x, y), _cell(cell_x(faults.last_candy), cell_y(faults.last_candy)))));
-    }
+}
+
+void check_door_after_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
+{
+    const FinishingFaults &faults = in.finishing;
+    if (faults.stranded_door < 0)
+        return;
+    const int x = cell_x(faults.stranded_door);
+    const int y = cell_y(faults.stranded_door);
+    findings.push_back(
+        _at_cell(LevelRule::DOOR_AFTER_CANDY, in.layout, x, y,
+                 QStringLiteral("the door at %1 cannot be reached after the candy at %2, the last candy of "
+                                "every run that collects them all")
+                     .arg(_cell(x, y), _cell(cell_x(faults.last_candy), cell_y(faults.last_candy)))));
 }
 
 // The editor's limits, at the first object past each in the reader's order.
 // The counts come first, the same the level state keeps: almost every level
 // keeps within the limits and needs no search for a position.
-void _check_limits(const CheckInput &in, std::vector<LevelFinding> &findings)
+void check_limit(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
     const Grid &grid = in.grid;
     struct Limit {
@@ -337,24 +362,8 @@ void _check_limits(const CheckInput &in, std::vector<LevelFinding> &findings)
     }
 }
 
-constexpr int MAX_PLATFORM_WIDTH = 4;
-
-const char *_direction(CellType ct)
-{
-    switch (ct) {
-    case CellType::MOVING_BRICK_UP:
-        return "up";
-    case CellType::MOVING_BRICK_DOWN:
-        return "down";
-    case CellType::MOVING_BRICK_LEFT:
-        return "left";
-    default:
-        return "right";
-    }
-}
-
 // A platform is a run of moving bricks of one direction side by side in a row.
-void _check_platforms(const CheckInput &in, std::vector<LevelFinding> &findings)
+void check_platform_width(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
     const Grid &grid = in.grid;
     for (int y = 0; y < GRID_HEIGHT; ++y) {
@@ -376,37 +385,6 @@ void _check_platforms(const CheckInput &in, std::vector<LevelFinding> &findings)
         }
     }
 }
-
-// Every check of the level's lines and cells, each rule's in one. Their
-// findings are sorted by place, and at one place by rule, before they are
-// reported, so the order here does not show.
-using CellCheck = void (*)(const CheckInput &, std::vector<LevelFinding> &);
-constexpr std::array<CellCheck, 7> CELL_CHECKS{
-    _check_shape, _check_bear, _check_door, _check_candy, _check_finishing, _check_limits, _check_platforms,
-};
-
-// The marker character when the line is one of the conflict markers that
-// every conflict of git's has: seven '<' or '>' then a space or the line's
-// end, or exactly "=======". (The "|||||||" before the base's lines comes
-// only in diff3 style, and between the others.)
-QChar _conflict_marker(QStringView line)
-{
-    constexpr qsizetype MARKER_SIZE = 7;
-    if (line.size() < MARKER_SIZE)
-        return {};
-    const QChar marker = line[0];
-    if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
-        return {};
-    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
-        if (line[k] != marker)
-            return {};
-    const bool ends = line.size() == MARKER_SIZE;
-    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
-        return marker;
-    return {};
-}
-
-} // namespace
 
 bool reported_before(const LevelFinding &a, const LevelFinding &b)
 {
@@ -458,9 +436,14 @@ void check_level_text(QStringView text, const FindingReport &report)
     // at the most, whatever the text holds.
     std::vector<LevelFinding> placed;
     const CandyReach candy = candy_reach(grid);
-    const CheckInput input{grid, sources, layout, candy};
-    for (const CellCheck check : CELL_CHECKS)
-        check(input, placed);
+    const FinishingFaults finishing = finishing_faults(grid);
+    const CheckInput input{grid, sources, layout, candy, finishing};
+    // Each rule's check, as its row carries it; the findings are sorted by
+    // place, and at one place by rule, before they are reported, so the
+    // order of the rows does not show.
+    for (const RuleDescriptor &row : level_rules())
+        if (row.check)
+            row.check(input, placed);
     // Stable, so that those of one rule keep the order they were found in.
     std::stable_sort(placed.begin(), placed.end(), reported_before);
 

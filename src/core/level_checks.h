@@ -1,11 +1,10 @@
 #pragma once
-// The rules a level should keep beyond what the editor's reader accepts: the
-// shape of the text, characters the reader skips or ignores, exactly one bear
-// and one door, candy the bear can reach, a level one run can finish, the
-// editing limits and the width of moving platforms; and a conflict git left
-// in the file. Each rule is described in level_rules.h. The reader takes any
-// text, so these are what tells a hand-edited or generated level that loads
-// wrongly from one that loads right.
+// The rules a level should keep beyond what the editor's reader accepts, and
+// a conflict git left in the file: each rule is a row of the table in
+// level_rules.cpp, with its name, its words and the check that finds it
+// (level_rule_checks.h). The reader takes any text, so these are what tells
+// a hand-edited or generated level that loads wrongly from one that loads
+// right.
 // Pure functions over the text, so a command-line tool (and one day the
 // editor) can report them.
 

@@ -3,9 +3,8 @@
 // two designers' edits to one level should give. A cell changed on one side
 // takes that side's value; changed the same way on both, it takes that; changed
 // differently on both, it is a conflict and keeps ours. On top of the cells,
-// the level's own rules: a result that breaks a rule neither side broke (two
-// bears, two doors, a limit passed only by the sum of both sides, platforms
-// joined too wide, a candy cut off, a level one run no longer finishes) is a
+// the level's own rules: a result that breaks a rule of the game (a row of
+// level_rules.cpp whose subject is the level) that neither side broke is a
 // conflict as well.
 // Pure functions of grids: no files, no git, no Qt Gui.
 
@@ -56,17 +55,9 @@ struct LevelMerge {
 
 // The cell-wise merge with the level's rules on top. The merged level, ours
 // and theirs are each checked; a finding of the merged level is a rule
-// conflict unless a side already broke that rule in the same way, as each
-// rule's row in level_rules.h says:
-// - the rules that count something (bear, door, candy) count once per file,
-//   and those that judge whether the level can be finished (unreachable-door,
-//   candy-trap, door-after-candy) judge it as a whole, so any finding of
-//   that rule on either side excuses the merged level's;
-// - a limit is excused by a side that passes the same limit (bunnies,
-//   crates or moving bricks);
-// - the rules about one cell (unreachable-candy, platform-width, whose
-//   finding is at the platform's first brick) are excused by a side's
-//   finding of the rule at the same cell.
+// conflict unless a side already broke that rule in the same way, as the
+// rule's row says (its MergeExcuse): any finding of the rule on a side, one
+// that passes the same limit, or one at the same cell.
 // When both sides moved the bear (or the door) to different cells and so the
 // cells alone would give two, ours wins: the cell where theirs put it keeps
 // what ours has there, and the one rule conflict, with the bear's (door's)

@@ -1,24 +1,30 @@
 #pragma once
-// The rules of the level checks, each described once: its name as reports
-// print it, its severity, how a merge judges a finding of it, and the words
-// that describe it. Reports, the merge and check's --ignore read this table
-// rather than keeping lists of their own, so a new rule is its row here, its
-// check in level_checks.cpp and its tests.
+// The rules of the level checks, each one row: its name as reports print it,
+// its severity, what its findings say about the file, how a merge judges a
+// finding of it, the check that finds it and the words that describe it.
+// The checks, reports, the merge, git-setup and check's --ignore read this
+// table rather than keeping lists of their own, so a new rule is its
+// enumerator, its row in level_rules.cpp, its check function
+// (level_rule_checks.h) and its tests.
 
 #include <QStringView>
 
-#include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace ow {
+
+struct CheckInput;
+struct LevelFinding;
 
 enum class Severity {
     ERROR,
     WARNING,
 };
 
-// Listed in the order in which findings at one place are reported.
+// Listed in the order in which findings at one place are reported, which is
+// the order of the table's rows.
 enum class LevelRule {
     UNREADABLE,
     CONFLICT_MARKER,
@@ -59,6 +65,10 @@ enum class MergeExcuse {
     SAME_CELL,
 };
 
+// Finds a rule's findings in a level's lines and cells and appends them, in
+// the order they are to be reported at one place (level_rule_checks.h).
+using RuleCheck = void (*)(const CheckInput &input, std::vector<LevelFinding> &findings);
+
 struct RuleDescriptor {
     LevelRule rule;
     // As reports name the rule: "unreachable-candy".
@@ -66,6 +76,11 @@ struct RuleDescriptor {
     Severity severity;
     RuleSubject subject;
     MergeExcuse excuse;
+    // Null for the four rules found while the text itself is read, before
+    // its cells are looked at: unreadable (by the reader of the file),
+    // conflict-marker (in place of every other finding), skipped-character
+    // and trailing-text (character by character, as many as the text has).
+    RuleCheck check;
     // The words are UTF-8.
     // One sentence, what the rule asks of a level.
     const char *description;
@@ -74,11 +89,18 @@ struct RuleDescriptor {
     const char *help;
 };
 
-// From the last rule: a row added to the table beyond it does not compile.
-constexpr std::size_t LEVEL_RULE_COUNT = std::size_t(LevelRule::PLATFORM_WIDTH) + 1;
+// The table's rows, as many as the compiler counts in it.
+struct RuleTable {
+    const RuleDescriptor *rows;
+    std::size_t count;
 
-// Every rule, in LevelRule's order.
-const std::array<RuleDescriptor, LEVEL_RULE_COUNT> &level_rules();
+    const RuleDescriptor *begin() const { return rows; }
+    const RuleDescriptor *end() const { return rows + count; }
+    std::size_t size() const { return count; }
+};
+
+// Every rule, in LevelRule's order: row i is the rule of value i.
+RuleTable level_rules();
 const RuleDescriptor &rule_descriptor(LevelRule rule);
 // The rule of that name, or nothing.
 std::optional<LevelRule> rule_named(QStringView name);
@@ -87,5 +109,11 @@ std::optional<LevelRule> rule_named(QStringView name);
 const char *rule_name(LevelRule rule);
 Severity rule_severity(LevelRule rule);
 const char *severity_name(Severity severity);
+
+// Whether a finding of the rule says the text does not load as the level
+// it spells (it is unreadable, misshapen or holds a conflict), rather than
+// that it holds characters the editor passes over or breaks a rule of the
+// game: a text error.
+bool breaks_level_text(LevelRule rule);
 
 } // namespace ow

@@ -92,7 +92,7 @@ int run_check(const CommandCall &call)
     }
     if (options.is_set(json_option) && options.is_set(format_option) && format != ReportFormat::JSON)
         return options.usage_error(QStringLiteral("--json and --format %1 ask for two formats").arg(format_name));
-    std::array<bool, LEVEL_RULE_COUNT> ignored{};
+    std::vector<bool> ignored(level_rules().size());
     for (const QString &list : options.values(ignore_option))
         for (const QString &name : list.split(QLatin1Char(','))) {
             const std::optional<LevelRule> rule = rule_named(name);

@@ -356,8 +356,7 @@ bool _looks_like_level(const QString &top, const QByteArray &path)
     if (!text)
         return false;
     for (const LevelFinding &finding : check_level_text(*text))
-        if (finding.rule == LevelRule::UNREADABLE || finding.rule == LevelRule::SHAPE
-            || finding.rule == LevelRule::CONFLICT_MARKER)
+        if (breaks_level_text(finding.rule))
             return false;
     return true;
 }
