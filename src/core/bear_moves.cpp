@@ -1,5 +1,8 @@
 #include "bear_moves.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ow {
 
 namespace {
@@ -20,6 +23,45 @@ bool _gives_footing_above(CellType ct)
         return true;
     default:
         return false;
+    }
+}
+
+// The one search of the bear's graph: breadth-first from `from`, recording
+// for each cell reached the cell one move before it, until it reaches a cell
+// of `targets` (which it returns) or has reached all it can (-1). On the
+// stack, with no allocation: the route runs it once per candy and per leg.
+struct Search {
+    // -1 for a cell not reached; `from` came from itself.
+    std::array<std::int16_t, CELL_COUNT> came_from;
+    CellSet reached;
+    int found = -1;
+};
+
+static_assert(CELL_COUNT <= INT16_MAX, "a cell's number fits in the search's table");
+
+void _search(const Grid &grid, int from, const CellSet *targets, Search &search)
+{
+    search.came_from.fill(-1);
+    if (grid[cell_x(from)][cell_y(from)] == CellType::SOLID_BRICK)
+        return;
+    // Each cell is queued once, when first reached.
+    std::array<std::int16_t, CELL_COUNT> queue;
+    int tail = 0;
+    search.came_from[std::size_t(from)] = std::int16_t(from);
+    search.reached.set(std::size_t(from));
+    queue[std::size_t(tail++)] = std::int16_t(from);
+    for (int head = 0; head < tail; ++head) {
+        const int cell = queue[std::size_t(head)];
+        if (targets && targets->test(std::size_t(cell))) {
+            search.found = cell;
+            return;
+        }
+        for (const int next : bear_moves(grid, cell))
+            if (search.came_from[std::size_t(next)] < 0) {
+                search.came_from[std::size_t(next)] = std::int16_t(cell);
+                search.reached.set(std::size_t(next));
+                queue[std::size_t(tail++)] = std::int16_t(next);
+            }
     }
 }
 
@@ -71,6 +113,26 @@ BearMoves bear_moves(const Grid &grid, int cell)
     if (y > 0 && grid[x][y] == CellType::LADDER)
         add(x, y - 1);
     return moves;
+}
+
+CellSet reachable_from(const Grid &grid, int from)
+{
+    Search search;
+    _search(grid, from, nullptr, search);
+    return search.reached;
+}
+
+std::vector<int> way_to_nearest(const Grid &grid, int from, const CellSet &targets)
+{
+    Search search;
+    _search(grid, from, &targets, search);
+    if (search.found < 0)
+        return {};
+    std::vector<int> way{search.found};
+    for (int at = search.found; at != from; at = search.came_from[std::size_t(at)])
+        way.push_back(search.came_from[std::size_t(at)]);
+    std::reverse(way.begin(), way.end());
+    return way;
 }
 
 } // namespace ow

@@ -3,14 +3,16 @@
 // is not a solid brick it walks sideways where it has footing, always drops
 // one cell, and climbs one cell up out of a ladder; nothing but solid bricks
 // stands in its way. The verifier's flood fill, the finishing checks and the
-// route all walk this one graph, so they cannot disagree on where the bear
-// can go.
+// route all walk this one graph with the one search below, so they cannot
+// disagree on where the bear can go.
 // Cells are numbered y * GRID_WIDTH + x, so that ascending numbers are the
 // reading order of the level text (row by row from the top, left to right).
 
 #include "grid.h"
 
 #include <array>
+#include <bitset>
+#include <vector>
 
 namespace ow {
 
@@ -51,5 +53,18 @@ struct BearMoves {
     const int *end() const { return cells.data() + count; }
 };
 BearMoves bear_moves(const Grid &grid, int cell);
+
+// A set of cells, bit i for cell i.
+using CellSet = std::bitset<CELL_COUNT>;
+
+// Every cell the bear can get to from `from`, `from` among them; nothing
+// from inside a solid brick, where the bear can never be.
+CellSet reachable_from(const Grid &grid, int from);
+
+// A shortest way (fewest moves) from `from` to the nearest cell of
+// `targets`: its cells, both ends included, each one move from the one
+// before; empty when none can be reached. Of several shortest ways, the one
+// that tries the moves in bear_moves()'s order at every cell.
+std::vector<int> way_to_nearest(const Grid &grid, int from, const CellSet &targets);
 
 } // namespace ow

@@ -85,26 +85,6 @@ void _find_components(const Grid &grid, int start, Components &result)
     }
 }
 
-// Whether the bear gets from `from` to `to`, both reached from the start.
-bool _leads(const Components &components, int from, int to)
-{
-    std::array<bool, CELL_COUNT> seen{};
-    std::vector<int> stack{from};
-    seen[from] = true;
-    while (!stack.empty()) {
-        const int cell = stack.back();
-        stack.pop_back();
-        if (cell == to)
-            return true;
-        for (const int next : components.moves[cell])
-            if (!seen[next]) {
-                seen[next] = true;
-                stack.push_back(next);
-            }
-    }
-    return false;
-}
-
 // Sets of candies, one bit per candy in reading order, one set per component.
 class CandySets
 {
@@ -217,7 +197,9 @@ FinishingFaults finishing_faults(const Grid &grid)
     for (const int candy : candies)
         if (graph.of[candy] < graph.of[last])
             last = candy;
-    if (!_leads(graph, last, doors.front())) {
+    CellSet door;
+    door.set(std::size_t(doors.front()));
+    if (way_to_nearest(grid, last, door).empty()) {
         faults.stranded_door = doors.front();
         faults.last_candy = last;
     }

@@ -1,59 +1,11 @@
 #include "level_route.h"
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 #include <utility>
 
 namespace ow {
 
 namespace {
-
-using CellSet = std::bitset<CELL_COUNT>;
-
-CellSet _reachable_from(const Grid &grid, int from)
-{
-    CellSet reached;
-    std::vector<int> stack{from};
-    reached.set(std::size_t(from));
-    while (!stack.empty()) {
-        const int cell = stack.back();
-        stack.pop_back();
-        for (const int next : bear_moves(grid, cell))
-            if (!reached.test(std::size_t(next))) {
-                reached.set(std::size_t(next));
-                stack.push_back(next);
-            }
-    }
-    return reached;
-}
-
-// Breadth-first from `from` to the nearest cell in `targets`: the cells of
-// the way there, both ends included, or nothing when none can be reached.
-std::vector<int> _way_to_nearest(const Grid &grid, int from, const CellSet &targets)
-{
-    std::array<int, CELL_COUNT> came_from;
-    came_from.fill(-1);
-    came_from[std::size_t(from)] = from;
-    std::vector<int> queue{from};
-    queue.reserve(CELL_COUNT);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const int cell = queue[head];
-        if (targets.test(std::size_t(cell))) {
-            std::vector<int> way{cell};
-            for (int at = cell; at != from; at = came_from[std::size_t(at)])
-                way.push_back(came_from[std::size_t(at)]);
-            std::reverse(way.begin(), way.end());
-            return way;
-        }
-        for (const int next : bear_moves(grid, cell))
-            if (came_from[std::size_t(next)] < 0) {
-                came_from[std::size_t(next)] = cell;
-                queue.push_back(next);
-            }
-    }
-    return {};
-}
 
 bool _append_way(std::vector<int> &route, const std::vector<int> &way)
 {
@@ -70,7 +22,7 @@ std::vector<int> shortest_way(const Grid &grid, int from, int to)
 {
     CellSet target;
     target.set(std::size_t(to));
-    return _way_to_nearest(grid, from, target);
+    return way_to_nearest(grid, from, target);
 }
 
 LevelRoute level_route(const Grid &grid)
@@ -100,7 +52,7 @@ LevelRoute level_route(const Grid &grid)
     std::vector<std::pair<int, int>> by_reach; // (-count, cell)
     by_reach.reserve(candies.size());
     for (const int candy : candies)
-        by_reach.emplace_back(-static_cast<int>((_reachable_from(grid, candy) & candy_cells).count()), candy);
+        by_reach.emplace_back(-static_cast<int>((reachable_from(grid, candy) & candy_cells).count()), candy);
     std::sort(by_reach.begin(), by_reach.end());
 
     LevelRoute route;
@@ -114,14 +66,14 @@ LevelRoute level_route(const Grid &grid)
         while (end < by_reach.size() && by_reach[end].first == by_reach[first].first)
             group.set(std::size_t(by_reach[end++].second));
         while (group.any()) {
-            if (!_append_way(route.cells, _way_to_nearest(grid, route.cells.back(), group)))
+            if (!_append_way(route.cells, way_to_nearest(grid, route.cells.back(), group)))
                 return {};
             route.candy_steps.push_back(route.moves());
             group.reset(std::size_t(route.cells.back()));
         }
         first = end;
     }
-    if (!_append_way(route.cells, _way_to_nearest(grid, route.cells.back(), doors)))
+    if (!_append_way(route.cells, way_to_nearest(grid, route.cells.back(), doors)))
         return {};
     return route;
 }

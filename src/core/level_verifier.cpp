@@ -4,37 +4,8 @@
 #include "level_state.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace ow {
-
-namespace {
-
-// The bear's graph walked from the start; a solid brick at the start leaves
-// everything unreached, as nothing can stand there.
-void _flood_fill(const Grid &grid, int start, Reachability::Reach &reach)
-{
-    if (grid[cell_x(start)][cell_y(start)] == CellType::SOLID_BRICK)
-        return;
-    // Each cell is pushed once, when first reached, so this never grows again.
-    std::vector<int> stack;
-    stack.reserve(CELL_COUNT);
-    reach[cell_x(start)][cell_y(start)] = true;
-    stack.push_back(start);
-    while (!stack.empty()) {
-        const int cell = stack.back();
-        stack.pop_back();
-        for (const int next : bear_moves(grid, cell)) {
-            bool &reached = reach[cell_x(next)][cell_y(next)];
-            if (!reached) {
-                reached = true;
-                stack.push_back(next);
-            }
-        }
-    }
-}
-
-} // namespace
 
 Reachability reachable_cells(const Grid &grid)
 {
@@ -44,7 +15,11 @@ Reachability reachable_cells(const Grid &grid)
     result.start_y = cell_y(start);
     for (const Column &column : grid)
         result.bears += static_cast<int>(std::count(column.begin(), column.end(), CellType::BEAR));
-    _flood_fill(grid, start, result.reach);
+    // The bear's graph walked from the start; a solid brick at the start
+    // leaves everything unreached, as nothing can stand there.
+    const CellSet reached = reachable_from(grid, start);
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        result.reach[cell_x(cell)][cell_y(cell)] = reached.test(std::size_t(cell));
     return result;
 }
 
