@@ -292,6 +292,15 @@ private Q_SLOTS:
         QTest::newRow("eight '='") << QStringList{ours, QStringLiteral("========"), theirs} << 0;
         QTest::newRow("'=======' and more") << QStringList{ours, QStringLiteral("======= x"), theirs} << 0;
         QTest::newRow("eight '<'") << QStringList{QStringLiteral("<<<<<<<< HEAD"), separator, theirs} << 0;
+        QTest::newRow("markers of twelve (conflict-marker-size=12)")
+            << QStringList{row, QStringLiteral("<<<<<<<<<<<< HEAD"), row, QString(12, QLatin1Char('=')),
+                           QStringLiteral(">>>>>>>>>>>> feature")}
+            << 2;
+        QTest::newRow("a conflict of seven inside one of nine") << QStringList{
+            QStringLiteral("<<<<<<<<< HEAD"),   ours, row, separator, theirs, QString(9, QLatin1Char('=')), row,
+            QStringLiteral(">>>>>>>>> feature")} << 1;
+        QTest::newRow("markers of twelve, the separator of seven")
+            << QStringList{QStringLiteral("<<<<<<<<<<<< HEAD"), separator, QStringLiteral(">>>>>>>>>>>> feature")} << 0;
         QTest::newRow("a row of 28 bricks moving left")
             << QStringList{QString(GRID_WIDTH, QLatin1Char('<')), separator, theirs} << 0;
         QTest::newRow("seven '<' then another cell") << QStringList{QStringLiteral("<<<<<<<*"), separator, theirs} << 0;

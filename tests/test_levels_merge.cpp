@@ -250,9 +250,10 @@ private slots:
 #endif
     }
 
-    // Git hands its driver an empty base when both sides added the file.
-    // The levels merge against an empty level, and git is told of a
-    // conflict even where no cell clashes: nothing says the union is meant.
+    // Git hands its driver an empty base when both sides added the file
+    // (here two copies of one level, each with a cell of its own changed).
+    // With no base, nothing says which side changed a cell: every cell where
+    // the two differ is a conflict, ours kept, and git is told of it.
     void added_on_both_sides_as_a_driver()
     {
         _write_versions(OURS, THEIRS);
@@ -260,10 +261,14 @@ private slots:
         const ToolRun run = _merge({QStringLiteral("--git"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
                                     QStringLiteral("theirs.txt"), QStringLiteral("new.txt")});
         QCOMPARE(run.status, 1);
-        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), MERGED);
+        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), OURS);
         QCOMPARE(run.err,
-                 QByteArray("new.txt: both sides added it; merged cell by cell against an empty level (ours "
-                            "kept where both put something): check it, then git add it\n"));
+                 QByteArray("new.txt:6:4: error: (3, 5) differs between the two added versions: ladder in ours, "
+                            "empty in theirs; the merge keeps ours [merge-conflict]\n"
+                            "new.txt:9:21: error: (20, 8) differs between the two added versions: empty in ours, "
+                            "brick in theirs; the merge keeps ours [merge-conflict]\n"
+                            "new.txt: both sides added it; 2 cells differ between the two versions (ours kept "
+                            "there): check it, then git add it\n"));
         QCOMPARE(_left_over(), QStringList());
     }
 
@@ -367,6 +372,45 @@ private slots:
         if (hard_link)
             QCOMPARE(read_file(QFile::decodeName(other)), MERGED);
         QCOMPARE(_left_over().size(), hard_link ? 2 : 1);
+#endif
+    }
+
+    // OUT a symbolic link: the result goes where it leads, the link stays a
+    // link; one that leads into a missing folder is a write that failed.
+    void out_through_a_link_data()
+    {
+        QTest::addColumn<QString>("target"); // the link's text
+        QTest::addColumn<bool>("written");
+        QTest::newRow("to a file") << QStringLiteral("level.txt") << true;
+        QTest::newRow("to no file yet") << QStringLiteral("new.txt") << true;
+        QTest::newRow("to no file yet, through another link") << QStringLiteral("second link") << true;
+        QTest::newRow("into a missing folder") << QStringLiteral("missing/new.txt") << false;
+    }
+    void out_through_a_link()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("symbolic links as Unix has them");
+#else
+        QFETCH(QString, target);
+        QFETCH(bool, written);
+        _write_versions(OURS, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("level.txt")), BEFORE));
+        QVERIFY(QFile::link(QStringLiteral("new.txt"), _path(QStringLiteral("second link"))));
+        QVERIFY(QFile::link(target, _path(QStringLiteral("out.txt"))));
+        const ToolRun run = _merge_into(QStringLiteral("out.txt"));
+        QCOMPARE(QFile::symLinkTarget(_path(QStringLiteral("out.txt"))), _path(target));
+        if (written) {
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), MERGED);
+        } else {
+            QVERIFY2(run.err.startsWith("razirava-levels: merge: out.txt: the result could not be written: "), run.err);
+            QCOMPARE(run.status, 2);
+            QVERIFY(!QFileInfo::exists(_path(QStringLiteral("missing"))));
+        }
+        QCOMPARE(read_file(_path(QStringLiteral("level.txt"))),
+                 target == QStringLiteral("level.txt") ? MERGED : BEFORE);
+        QCOMPARE(QFileInfo(_path(QStringLiteral("out.txt"))).isSymLink(), true);
 #endif
     }
 

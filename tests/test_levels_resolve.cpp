@@ -137,9 +137,10 @@ private Q_SLOTS:
     }
 
     // Both sides added the level under one name. Git's line merge garbles
-    // it with markers, check points at resolve, and resolve leaves a sound
-    // level merged against an empty level, the conflict listed, unstaged.
-    // The driver does the same merge itself, and git keeps the file unmerged.
+    // it with markers, check points at resolve, and resolve leaves ours,
+    // every cell where the two versions differ listed as a conflict (with no
+    // base, nothing tells which side changed it), unstaged. The driver does
+    // the same merge itself, and git keeps the file unmerged.
     void added_on_both_sides_data()
     {
         QTest::addColumn<bool>("driver");
@@ -153,31 +154,35 @@ private Q_SLOTS:
         if (driver)
             QVERIFY(_set_up_driver());
         const QString name = QStringLiteral("new.txt");
-        const QByteArray merged = _with(BASE, {{3, 5, '|'}, {20, 5, '|'}});
+        const QByteArray ours = _with(BASE, {{3, 5, '|'}});
+        const QByteArray conflicts =
+            "new.txt:6:4: error: (3, 5) differs between the two added versions: ladder in ours, brick in theirs; "
+            "the merge keeps ours [merge-conflict]\n"
+            "new.txt:6:21: error: (20, 5) differs between the two added versions: empty in ours, ladder in "
+            "theirs; the merge keeps ours [merge-conflict]\n";
         QVERIFY(repo().write(QStringLiteral("other.txt"), BASE) && repo().commit_all(QStringLiteral("start")));
-        QCOMPARE(_merge({}, {{name, _with(BASE, {{3, 5, '|'}})}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}),
-                 1);
+        QCOMPARE(_merge({}, {{name, ours}}, {{name, _with(BASE, {{3, 5, '*'}, {20, 5, '|'}})}}), 1);
         ToolRun check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
         if (driver) {
-            QCOMPARE(read_file(repo().path(name)), merged);
-            QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
+            QCOMPARE(read_file(repo().path(name)), ours);
+            QCOMPARE(check.out, conflicts);
         } else {
             QVERIFY2(check.out.contains("run 'razirava-levels resolve' to finish it [conflict-marker]\n"), check.out);
         }
 
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
         QCOMPARE(resolve.out,
-                 "new.txt" + CONFLICT_LINE
-                     + (driver ? QByteArray("new.txt: 1 conflict between the versions in git's index; the file has no "
-                                            "conflict markers and is left as it is: check it, then git add it\n")
-                               : QByteArray("new.txt: both sides added it; merged cell by cell against an empty level "
-                                            "with 1 conflict (ours kept there); not staged: check it, then git add "
-                                            "it\n")));
+                 conflicts
+                     + (driver ? QByteArray("new.txt: 2 conflicts between the versions in git's index; the file has "
+                                            "no conflict markers and is left as it is: check it, then git add it\n")
+                               : QByteArray("new.txt: both sides added it; 2 cells differ between the two versions "
+                                            "(ours kept there); not staged: check it, then git add it\n")));
         QCOMPARE(resolve.status, 1);
-        QCOMPARE(read_file(repo().path(name)), merged);
+        QCOMPARE(read_file(repo().path(name)), ours);
         QVERIFY(repo().unmerged().endsWith("\tnew.txt\n"));
         check = _tool({QStringLiteral("check"), QStringLiteral("--quiet"), name});
-        QCOMPARE(check.out, "new.txt" + CONFLICT_LINE);
+        QCOMPARE(check.out, conflicts);
+        QCOMPARE(check.status, 1);
     }
 
     void check_asks_git_once_data()

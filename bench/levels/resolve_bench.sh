@@ -5,7 +5,8 @@
 # merge (no driver set up), so that every file is left with conflict markers.
 # resolve then merges each cell by cell and stages them all. Prints the wall
 # time and peak memory of the resolve (goal: 2,000 levels within 10 s, memory
-# flat as COUNT grows).
+# flat as COUNT grows), and the same for a resolve given every level by name
+# (goal: within 1.2 x the resolve given none).
 #
 #   bench/levels/resolve_bench.sh [BUILD_DIR] [COUNT]
 #
@@ -44,14 +45,30 @@ git checkout -q main && levels 3 '*' && git commit -qam ours
 git merge -q theirs >/dev/null 2>&1 || true
 conflicted=$(git ls-files -u | cut -f2 | sort -u | wc -l)
 
-if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f '%e %M' -o "$work/time" "$tool" resolve >/dev/null
-    read -r seconds kib <"$work/time"
-    echo "resolve: $conflicted conflicted levels in $seconds s, peak memory $((kib / 1024)) MiB"
-else
-    start=$(date +%s.%N)
-    "$tool" resolve >/dev/null
-    echo "resolve: $conflicted conflicted levels in $(echo "$(date +%s.%N) - $start" | bc) s"
-fi
-left=$(git ls-files -u | wc -l)
-[ "$left" -eq 0 ] || { echo "resolve_bench: $left index entries still unmerged" >&2; exit 1; }
+# The same merge a second time, for a resolve given every level by name
+# (a shell's levels/*.txt): naming the paths should cost what naming none does.
+cp -a "$repo" "$work/named"
+
+# resolve_timed FOLDER [PATH...]: resolve there; prints "SECONDS KIB" (KIB 0 without GNU time).
+resolve_timed() {
+    local folder=$1
+    shift
+    if [ -x /usr/bin/time ]; then
+        (cd "$folder" && /usr/bin/time -f '%e %M' -o "$work/time" "$tool" resolve "$@" >/dev/null) || true
+        cat "$work/time"
+    else
+        local start
+        start=$(date +%s.%N)
+        (cd "$folder" && "$tool" resolve "$@" >/dev/null) || true
+        echo "$(echo "$(date +%s.%N) - $start" | bc) 0"
+    fi
+}
+read -r seconds kib < <(resolve_timed "$repo")
+echo "resolve: $conflicted conflicted levels in $seconds s, peak memory $((kib / 1024)) MiB"
+read -r named_seconds named_kib < <(cd "$work/named" && resolve_timed . levels/*.txt)
+echo "resolve levels/*.txt: the same $conflicted levels named in $named_seconds s, peak memory" \
+    "$((named_kib / 1024)) MiB; $(echo "scale=2; $named_seconds / $seconds" | bc) x unnamed (goal: <= 1.2 x)"
+for folder in "$repo" "$work/named"; do
+    left=$(git -C "$folder" ls-files -u | wc -l)
+    [ "$left" -eq 0 ] || { echo "resolve_bench: $left index entries still unmerged in $folder" >&2; exit 1; }
+done

@@ -198,24 +198,32 @@ const char *_direction(CellType ct)
     }
 }
 
-// The marker character when the line is one of the conflict markers that
-// every conflict of git's has: seven '<' or '>' then a space or the line's
-// end, or exactly "=======". (The "|||||||" before the base's lines comes
-// only in diff3 style, and between the others.)
-QChar _conflict_marker(QStringView line)
+// A line that is one of the conflict markers every conflict of git's has:
+// a run of '<' or '>' then a space or the line's end, or a line of '='
+// alone. Git writes seven by default and as many as the conflict-marker-size
+// attribute asks for, so any run from seven up counts. (The "|||||||" before
+// the base's lines comes only in diff3 style, and between the others.)
+struct ConflictMarker {
+    QChar character;
+    qsizetype size = 0;
+};
+
+ConflictMarker _conflict_marker(QStringView line)
 {
-    constexpr qsizetype MARKER_SIZE = 7;
-    if (line.size() < MARKER_SIZE)
+    constexpr qsizetype LEAST_MARKER_SIZE = 7;
+    if (line.isEmpty())
         return {};
     const QChar marker = line[0];
     if (marker != QLatin1Char('<') && marker != QLatin1Char('=') && marker != QLatin1Char('>'))
         return {};
-    for (qsizetype k = 1; k < MARKER_SIZE; ++k)
-        if (line[k] != marker)
-            return {};
-    const bool ends = line.size() == MARKER_SIZE;
-    if (ends || (marker != QLatin1Char('=') && line[MARKER_SIZE] == QLatin1Char(' ')))
-        return marker;
+    qsizetype size = 1;
+    while (size < line.size() && line[size] == marker)
+        ++size;
+    if (size < LEAST_MARKER_SIZE)
+        return {};
+    const bool ends = line.size() == size;
+    if (ends || (marker != QLatin1Char('=') && line[size] == QLatin1Char(' ')))
+        return {marker, size};
     return {};
 }
 
@@ -401,18 +409,21 @@ CellPositions cell_positions(QStringView text)
 int conflict_marker_line(QStringView text)
 {
     int opened = 0;
+    qsizetype marker_size = 0;
     bool separated = false;
     int line = 1;
     for (qsizetype start = 0, size = text.size(); start < size; ++line) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = size;
-        const QChar marker = _conflict_marker(text.sliced(start, end - start));
-        if (marker == QLatin1Char('<') && opened == 0) {
+        // The three markers of one conflict are of one size.
+        const ConflictMarker marker = _conflict_marker(text.sliced(start, end - start));
+        if (marker.character == QLatin1Char('<') && opened == 0) {
             opened = line;
-        } else if (marker == QLatin1Char('=') && opened > 0) {
+            marker_size = marker.size;
+        } else if (marker.character == QLatin1Char('=') && opened > 0 && marker.size == marker_size) {
             separated = true;
-        } else if (marker == QLatin1Char('>') && separated) {
+        } else if (marker.character == QLatin1Char('>') && separated && marker.size == marker_size) {
             return opened;
         }
         start = end + 1;

@@ -86,9 +86,12 @@ std::vector<LevelFinding> check_level_text(QStringView text);
 // The line (from 1) of the first marker of a conflict git left in the text,
 // or 0. Git writes a conflict as a line "<<<<<<<" (then a space and a label,
 // or nothing), optionally a "|||||||" one, a line of exactly "=======" and a
-// ">>>>>>>" one, in that order. A level row can start with seven '<', '|' or
-// '>' cells and a space, but no level line is "=======", so only the whole
-// sequence counts: a level never reads as a conflict.
+// ">>>>>>>" one, in that order; seven characters each by default, as many as
+// the conflict-marker-size attribute says otherwise (and more for a conflict
+// inside a merge base), so any size from seven up is taken, the same in the
+// three. A level row can start with seven '<', '|' or '>' cells and a space,
+// but no level line is all '=', so only the whole sequence counts: a level
+// never reads as a conflict.
 int conflict_marker_line(QStringView text);
 
 // The finding for a file that cannot be read as a level; `error` is the

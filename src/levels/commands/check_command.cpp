@@ -156,7 +156,7 @@ int run_check(const CommandCall &call)
     const bool lines = *format == ReportFormat::LINES && !options.is_set(json_option);
     for (const auto &[level, merge] : conflicts) {
         QString error;
-        if (!report_conflicts(merge.merge, level, lines ? call.out : call.err, &error)) {
+        if (!report_conflicts(merge, level, lines ? call.out : call.err, &error)) {
             if (written)
                 report_unwritten(call, "the report", error);
             written = false;

@@ -216,9 +216,10 @@ int run_merge(const CommandCall &call)
 #endif
     std::array<std::optional<Grid>, 3> grids;
     // Both sides added the level under one name: git hands its driver an
-    // empty base. What neither side has is then empty, as resolve takes it;
-    // and since nothing tells which side's cells are meant, git is told of a
-    // conflict either way, so that the designer looks before `git add`.
+    // empty base. Nothing then tells which side's cell is meant where the
+    // two differ, so each such cell is a conflict (ours kept), as resolve
+    // takes it, and git is told of a conflict either way, so that the
+    // designer looks before `git add`.
     const bool added_on_both = driver && versions[0].level.bytes.isEmpty() && versions[0].level.error.isEmpty();
     if (added_on_both)
         grids[0] = create_grid();
@@ -239,16 +240,16 @@ int run_merge(const CommandCall &call)
         return _merge_lines(versions, driver, marker_size, out_argument, call);
     }
 
-    const LevelFileMerge merge =
-        merge_level_file(*grids[0], *grids[1], *grids[2], line_end_of(versions[1].level.bytes));
+    const QByteArray line_end = line_end_of(versions[1].level.bytes);
+    const LevelFileMerge merge = added_on_both ? merge_added_level_file(*grids[1], *grids[2], line_end)
+                                               : merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
     if (!_write_result(out_argument, merge.text, call))
         return 2;
-    if (QString error; !report_conflicts(merge.merge, merged, err, &error))
+    if (QString error; !report_conflicts(merge, merged, err, &error))
         return report_unwritten(call, "the report", error);
     if (added_on_both) {
-        const QByteArray notice = merged.printable
-            + ": both sides added it; merged cell by cell against an empty level (ours kept where both put "
-              "something): check it, then git add it\n";
+        const QByteArray notice = merged.printable + ": both sides added it; "
+            + cells_differ(merge.conflicts()).toUtf8() + " (ours kept there): check it, then git add it\n";
         if (QString error; !write_all(err, notice, &error))
             return report_unwritten(call, "the report", error);
         return 1;

@@ -9,6 +9,7 @@
 #include "unmerged_level.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -112,6 +113,9 @@ struct Outcome {
     bool trouble = false;
 };
 
+// What git exits with when it does not know an option.
+constexpr int GIT_USAGE_ERROR = 129;
+
 // Files with a clean merge are staged many at a time: one git add per file
 // would make a large merge take minutes.
 constexpr int STAGE_BATCH = 1000;
@@ -144,7 +148,7 @@ private:
     void _list(const LevelFileMerge &merge, const WorkTreeFile &file)
     {
         QString error;
-        if (!report_conflicts(merge.merge, file.name, _call.out, &error)) {
+        if (!report_conflicts(merge, file.name, _call.out, &error)) {
             report_unwritten(_call, "the report", error);
             outcome.trouble = true;
         }
@@ -207,7 +211,13 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     }
     QString why_not;
     const std::optional<QString> text = decode_level_bytes(bytes, &why_not);
-    if (!present || !text || conflict_marker_line(*text) == 0) {
+    // The file as a resolve stopped before `git add` (a lock on git's index)
+    // left it: the clean merge of the index, to the byte. Staging it loses
+    // nothing, and nothing else would finish it.
+    const bool merged_before = present && bytes == merge.text && merge.merge.clean() && !merge.added_on_both;
+    // A file deleted from the work tree is made again: git's markers were
+    // all it held, and the merge of the index is what they stood for.
+    if (present && !merged_before && (!text || conflict_marker_line(*text) == 0)) {
         // Git left no markers there (the merge driver ran, or the designer
         // has been at it since): the file is someone's work, not git's, and
         // only the index tells what is still in conflict.
@@ -223,7 +233,15 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     }
 
     QString error;
-    if (!write_native_level_bytes(file.name.native, merge.text, &error)) {
+    if (!present) {
+        const qsizetype slash = file.name.native.lastIndexOf('/');
+        if (slash > 0 && !QDir().mkpath(QFile::decodeName(file.name.native.left(slash)))) {
+            _trouble(shown, QStringLiteral("was deleted, and its folder cannot be made again"));
+            return;
+        }
+        _say(shown, QStringLiteral("deleted in the work tree; made again from the versions in git's index"));
+    }
+    if (!merged_before && !write_native_level_bytes(file.name.native, merge.text, &error)) {
         _trouble(shown, QStringLiteral("could not be written: ") + error);
         return;
     }
@@ -231,17 +249,17 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     // A replacement file takes the permissions new files get; the level
     // keeps its own (executable, read-only, ...).
     struct stat written = {};
-    if (::stat(file.name.native.constData(), &written) == 0 && (written.st_mode & 07777) != (info.st_mode & 07777)
+    if (present && ::stat(file.name.native.constData(), &written) == 0
+        && (written.st_mode & 07777) != (info.st_mode & 07777)
         && ::chmod(file.name.native.constData(), info.st_mode & 07777) != 0)
         _trouble(shown, QStringLiteral("written, but its permissions could not be kept: ") + qt_error_string(errno));
 #endif
-    if (staged.added_on_both) {
+    if (merge.added_on_both) {
         ++outcome.conflicted;
         _list(merge, file);
         _say(shown,
-             QStringLiteral("both sides added it; merged cell by cell against an empty level with %1 (ours kept "
-                            "there); not staged: check it, then git add it")
-                 .arg(_conflicts(merge.conflicts())));
+             QStringLiteral("both sides added it; %1 (ours kept there); not staged: check it, then git add it")
+                 .arg(cells_differ(merge.conflicts())));
         return;
     }
     if (!merge.merge.clean()) {
@@ -265,9 +283,14 @@ void Resolver::stage()
     QByteArray pathspecs;
     for (const WorkTreeFile &file : _to_stage)
         pathspecs += ":(top,literal)" + file.from_top + '\0';
-    const GitRun add = run_git(
-        {QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul")},
-        pathspecs);
+    // A conflicted file outside a sparse checkout's folders is in the work
+    // tree, but git adds it only with --sparse, as its hint says. A git older
+    // than that option (status 129, a usage error) is asked without it.
+    const QStringList add_arguments{QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"),
+                                    QStringLiteral("--pathspec-file-nul")};
+    GitRun add = run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs);
+    if (add.ran && add.status == GIT_USAGE_ERROR && add.err.contains("sparse"))
+        add = run_git(add_arguments, pathspecs);
     for (const WorkTreeFile &file : _to_stage) {
         if (!add.ok()) {
             _trouble(file.name.printable,
@@ -313,19 +336,35 @@ int run_resolve(const CommandCall &call)
     // A PATH, wherever it points, names the files under it: compared as
     // absolute paths (git's top level has no links in it, nor has the
     // current folder), or from the top level where git takes it so (when the
-    // current folder is outside the work tree).
+    // current folder is outside the work tree). Each name is made once and
+    // sorted, so that each PATH is a search: thousands of paths named (a
+    // shell's level*.txt) cost what naming none does.
+    const auto sorted_names = [&](bool absolute) {
+        QStringList sorted;
+        sorted.reserve(qsizetype(names.size()));
+        for (const WorkTreeFile &name : names)
+            sorted << file_name_argument(absolute ? work_tree->top + '/' + name.from_top : name.from_top);
+        sorted.sort();
+        return sorted;
+    };
+    const QStringList absolute_names = paths.isEmpty() ? QStringList() : sorted_names(true);
+    const QStringList top_names = paths.isEmpty() || work_tree->inside ? QStringList() : sorted_names(false);
+    const auto any_under = [](const QStringList &sorted, const QString &folder) {
+        if (folder == QStringLiteral("/"))
+            return !sorted.isEmpty();
+        // The folder itself, or the first name after "FOLDER/" that starts so.
+        const QString within = folder + QLatin1Char('/');
+        const auto exact = std::lower_bound(sorted.begin(), sorted.end(), folder);
+        if (exact != sorted.end() && *exact == folder)
+            return true;
+        const auto first = std::lower_bound(sorted.begin(), sorted.end(), within);
+        return first != sorted.end() && first->startsWith(within);
+    };
     for (const QString &path : paths) {
-        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-        const QString plain = QDir::cleanPath(path);
-        const auto under = [](const QString &name, const QString &folder) {
-            return name == folder || name.startsWith(folder + QLatin1Char('/')) || folder == QStringLiteral("/");
-        };
         const bool found = !_plain_path(path)
             ? !files.empty()
-            : std::any_of(names.begin(), names.end(), [&](const WorkTreeFile &name) {
-                  return under(file_name_argument(work_tree->top + '/' + name.from_top), absolute)
-                      || (!work_tree->inside && under(file_name_argument(name.from_top), plain));
-              });
+            : any_under(absolute_names, QDir::cleanPath(QDir::current().absoluteFilePath(path)))
+                || (!work_tree->inside && any_under(top_names, QDir::cleanPath(path)));
         if (!found) {
             report_error(call, printable_file_name(path) + ": no conflicted file there");
             trouble = true;

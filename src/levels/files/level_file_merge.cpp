@@ -20,6 +20,25 @@ bool _not_only_a_level(LevelRule rule)
     return rule_descriptor(rule).subject == RuleSubject::TEXT;
 }
 
+QByteArray _level_text(const Grid &grid, const QByteArray &line_end)
+{
+    QByteArray text = encode_grid(grid);
+    if (line_end != "\n")
+        text.replace("\n", line_end);
+    return text;
+}
+
+// A cell of two added versions: there is no base to name.
+QString _added_cell_message(const CellConflict &c)
+{
+    return QStringLiteral(
+               "(%1, %2) differs between the two added versions: %3 in ours, %4 in theirs; the merge "
+               "keeps ours")
+        .arg(c.x)
+        .arg(c.y)
+        .arg(QLatin1String(cell_type_name(c.ours)), QLatin1String(cell_type_name(c.theirs)));
+}
+
 } // namespace
 
 std::optional<Grid> clean_level_grid(QStringView text, QString *why_not)
@@ -54,10 +73,29 @@ QByteArray line_end_of(const QByteArray &bytes)
 LevelFileMerge merge_level_file(const Grid &base, const Grid &ours, const Grid &theirs, const QByteArray &line_end)
 {
     LevelFileMerge result{merge_levels(base, ours, theirs), {}};
-    result.text = encode_grid(result.merge.merged);
-    if (line_end != "\n")
-        result.text.replace("\n", line_end);
+    result.text = _level_text(result.merge.merged, line_end);
     return result;
+}
+
+LevelFileMerge merge_added_level_file(const Grid &ours, const Grid &theirs, const QByteArray &line_end)
+{
+    LevelFileMerge result;
+    result.added_on_both = true;
+    result.merge.merged = ours;
+    for (int y = 0; y < GRID_HEIGHT; ++y)
+        for (int x = 0; x < GRID_WIDTH; ++x)
+            if (ours[x][y] != theirs[x][y])
+                result.merge.cell_conflicts.push_back({x, y, CellType::EMPTY, ours[x][y], theirs[x][y]});
+    result.text = _level_text(ours, line_end);
+    return result;
+}
+
+QString cells_differ(int n)
+{
+    if (n == 0)
+        return QStringLiteral("no cell differs between the two versions");
+    return QString::number(n) + (n == 1 ? QStringLiteral(" cell differs") : QStringLiteral(" cells differ"))
+        + QStringLiteral(" between the two versions");
 }
 
 LevelArgument merged_file_name(const QString &argument)
@@ -65,12 +103,14 @@ LevelArgument merged_file_name(const QString &argument)
     return {argument, native_file_name(argument), printable_file_name(argument), json_file_name(argument), {}, {}, {}};
 }
 
-bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODevice &device, QString *error)
+bool report_conflicts(const LevelFileMerge &file_merge, const LevelArgument &file, QIODevice &device, QString *error)
 {
+    const LevelMerge &merge = file_merge.merge;
     OutputStream cells(device);
     for (const CellConflict &c : merge.cell_conflicts)
         cells << file.printable << ':' << QByteArray::number(c.y + 1) << ':' << QByteArray::number(c.x + 1)
-              << ": error: " << cell_conflict_message(c).toUtf8() << " [merge-conflict]\n";
+              << ": error: " << (file_merge.added_on_both ? _added_cell_message(c) : cell_conflict_message(c)).toUtf8()
+              << " [merge-conflict]\n";
     if (!cells.finish()) {
         *error = cells.error();
         return false;

@@ -32,11 +32,21 @@ struct LevelFileMerge {
     LevelMerge merge;
     // The merged level as the editor writes it, with the line ends asked for.
     QByteArray text;
+    // Both sides added the level: there was no base (see merge_added_level_file()).
+    bool added_on_both = false;
 
     int conflicts() const { return int(merge.cell_conflicts.size() + merge.rule_conflicts.size()); }
 };
 
 LevelFileMerge merge_level_file(const Grid &base, const Grid &ours, const Grid &theirs, const QByteArray &line_end);
+
+// Two versions of a level both sides added under one name. With no base,
+// nothing tells which side changed a cell, so every cell where the two
+// differ is a conflict; the merge keeps ours, which is then the result.
+LevelFileMerge merge_added_level_file(const Grid &ours, const Grid &theirs, const QByteArray &line_end);
+
+// "2 cells differ between the two versions", for both sides' added levels.
+QString cells_differ(int n);
 
 // The name of the merged file for reports, which need not be read.
 LevelArgument merged_file_name(const QString &argument);
@@ -44,8 +54,9 @@ LevelArgument merged_file_name(const QString &argument);
 // Writes one line per conflict about `file` to `device`: first the cells,
 // in reading order,
 //   FILE:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]
+//   FILE:LINE:COLUMN: error: (X, Y) differs between the two added versions: ... [merge-conflict]
 // then each rule the merge broke, as check reports it. Whether every byte
 // was written; if not, *error says why.
-bool report_conflicts(const LevelMerge &merge, const LevelArgument &file, QIODevice &device, QString *error);
+bool report_conflicts(const LevelFileMerge &merge, const LevelArgument &file, QIODevice &device, QString *error);
 
 } // namespace ow::levels

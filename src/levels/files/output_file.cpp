@@ -106,6 +106,25 @@ bool _replace(const QByteArray &name, const struct stat *existing, const QByteAr
     return true;
 }
 
+// Where `name` leads when it is a symbolic link (and the link it leads to, in
+// turn), each relative one read from its own folder; `name` when it is none.
+QByteArray _link_target(const QByteArray &name)
+{
+    // The system's own limit on links in a row; past it, stat said ELOOP.
+    constexpr int MOST_LINKS = 40;
+    QByteArray target = name;
+    for (int hop = 0; hop < MOST_LINKS; ++hop) {
+        char leads[PATH_MAX];
+        const ssize_t size = ::readlink(target.constData(), leads, sizeof leads);
+        if (size < 0)
+            break;
+        const QByteArray next(leads, size);
+        const qsizetype slash = target.lastIndexOf('/');
+        target = next.startsWith('/') || slash < 0 ? next : target.left(slash + 1) + next;
+    }
+    return target;
+}
+
 #endif
 
 } // namespace
@@ -136,7 +155,10 @@ bool write_output_file(const QString &path, bool only_regular, const QByteArray 
             *error = qt_error_string(errno); // a loop of links, a file where a folder should be, …
             return false;
         }
-        return _replace(name, nullptr, bytes, error);
+        // A link to a file not there yet is written through: the new file
+        // goes where the link leads (and fails when its folder is missing),
+        // never over the link itself.
+        return _replace(_link_target(name), nullptr, bytes, error);
     }
     if (S_ISREG(info.st_mode))
         return _replace(name, &info, bytes, error);

@@ -21,8 +21,9 @@ StandardStream standard_stream_named(const QString &path);
 
 // Writes `bytes` to the file named `path` (as given: surrogate-escaped bytes
 // on Unix, see command_line.h). A regular file, or none yet, is written
-// aside and renamed over the old one: a symbolic link stays a link, the file
-// it leads to keeps its permissions (and, where the system lets this process
+// aside and renamed over the old one: a symbolic link stays a link (one that
+// leads to no file yet is written through, and refused when the folder it
+// leads into is missing), the file it leads to keeps its permissions (and, where the system lets this process
 // give them, its owner and group), and a read-only file is refused; a file
 // with other hard links, or in a folder this user may not write, is
 // overwritten in place instead, as write_level_bytes() does it. Anything

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ow::levels {
 
 namespace {
@@ -67,14 +70,33 @@ QString git_failure(const GitRun &run)
 {
     if (!run.ran)
         return run.error;
+    // Git wraps a long message over several lines (the paths outside a
+    // sparse checkout, a lock someone holds): the message is the first line
+    // with the lines that carry it on, up to a blank line or the next one
+    // git begins with a prefix of its own ("hint: ", "error: ", ...).
+    static const char *const PREFIXES[] = {"fatal: ", "error: ", "warning: ", "hint: "};
+    const auto prefixed = [](const QByteArray &line) {
+        return std::any_of(std::begin(PREFIXES), std::end(PREFIXES),
+                           [&](const char *prefix) { return line.startsWith(prefix); });
+    };
+    QByteArray said;
     for (const QByteArray &line : run.err.split('\n')) {
-        QByteArray said = line.trimmed();
-        for (const char *prefix : {"fatal: ", "error: "})
-            if (said.startsWith(prefix))
-                said = said.mid(qstrlen(prefix));
-        if (!said.isEmpty())
-            return QStringLiteral("git: ") + QString::fromUtf8(said);
+        const QByteArray trimmed = line.trimmed();
+        if (!said.isEmpty() && (trimmed.isEmpty() || prefixed(trimmed)))
+            break;
+        if (trimmed.isEmpty() || trimmed.startsWith("hint: "))
+            continue;
+        if (said.isEmpty()) {
+            said = trimmed;
+            for (const char *prefix : {"fatal: ", "error: "})
+                if (said.startsWith(prefix))
+                    said = said.mid(qstrlen(prefix));
+        } else {
+            said += ' ' + trimmed;
+        }
     }
+    if (!said.isEmpty())
+        return QStringLiteral("git: ") + QString::fromUtf8(said);
     return QStringLiteral("git failed (exit status %1)").arg(run.status);
 }
 

@@ -38,7 +38,8 @@ std::unique_ptr<QProcess> start_git(const QStringList &arguments, QString *error
 constexpr int GIT_TIME_LIMIT_MS = 5 * 60 * 1000;
 
 // What a failed run tells the user: why git could not run, or what it said
-// (its first line of complaint, without "fatal: "), or its exit status.
+// (its first message of complaint whole, over as many lines as git wrapped
+// it, without "fatal: " and git's hints), or its exit status.
 QString git_failure(const GitRun &run);
 
 // The NUL-terminated fields of git's -z output.

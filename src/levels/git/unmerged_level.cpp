@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "git.h"
+#include "level_checks.h"
 #include "level_file.h"
 
 #include <QDir>
@@ -168,14 +169,15 @@ StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByt
     }
     result.added_on_both = file.blobs[0].isEmpty();
     std::array<std::optional<Grid>, 3> grids;
-    // With no base, both sides are new: what neither side has is empty.
-    if (result.added_on_both)
-        grids[0] = create_grid();
     QByteArray ours_bytes;
+    // A base with git's markers in it is told apart once ours and theirs
+    // prove to be levels; otherwise the first version that is none is why.
+    bool base_has_markers = false;
     for (int side = 0; side < 3; ++side) {
         if (file.blobs[side].isEmpty())
             continue;
         QString why_not;
+        std::optional<QString> text;
         if (blobs.size(file.blobs[side]) > MAX_LEVEL_FILE_SIZE) {
             why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
         } else {
@@ -187,18 +189,32 @@ StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByt
             }
             if (side == 1)
                 ours_bytes = *bytes;
-            if (const std::optional<QString> text = decode_level_bytes(*bytes, &why_not))
+            if ((text = decode_level_bytes(*bytes, &why_not)))
                 grids[side] = clean_level_grid(*text, &why_not);
         }
-        if (!grids[side]) {
+        if (grids[side])
+            continue;
+        if (result.why_not.isEmpty())
             result.why_not =
                 QLatin1String(SIDES[side]) + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')');
+        base_has_markers = side == 0 && text && conflict_marker_line(*text) > 0;
+        if (!base_has_markers) {
             result.no_level = true;
             return result;
         }
     }
-    result.merge = merge_level_file(*grids[0], *grids[1], *grids[2],
-                                    line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes));
+    if (base_has_markers) {
+        result.why_not = QStringLiteral(
+            "git's base version holds conflict markers itself: the merge bases disagree on the level (a "
+            "criss-cross merge), and git merged them line by line into the base; merge the level by hand, "
+            "then git add it");
+        result.base_conflicted = true;
+        return result;
+    }
+    const QByteArray line_end = line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes);
+    // With no base, both sides are new.
+    result.merge = result.added_on_both ? merge_added_level_file(*grids[1], *grids[2], line_end)
+                                        : merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
     return result;
 }
 

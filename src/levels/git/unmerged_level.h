@@ -73,6 +73,10 @@ struct StagedMerge {
     bool no_level = false;
     // Git could not give a version (`why_not` says what it said).
     bool git_failed = false;
+    // Git's base holds conflict markers of its own: the merge bases of a
+    // criss-cross merge disagreed, and git merged them line by line into
+    // the base it gives. Ours and theirs are levels; only the base is not.
+    bool base_conflicted = false;
 };
 
 // Merges the versions of `file` in the index as `merge` does, with the line
