@@ -1,0 +1,278 @@
+// razirava-levels check and resolve on levels git holds as unmerged in the
+// ways a team meets them after the first week: markers longer than seven, a
+// criss-cross merge whose base git made conflicted itself, a sparse
+// checkout, a resolve that git's lock stopped half-way, a conflicted level
+// deleted in the work tree. Real git in a repository of the test's own.
+
+#include "git_test_case.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QByteArray BASE = sound_level();
+
+// `level` with the given cells changed.
+constexpr auto _with = &with_cells;
+
+// Ours and theirs changed one row in different cells: git's line merge
+// conflicts, the cell merge is clean.
+const QByteArray OURS = _with(BASE, {{3, 5, '*'}});
+const QByteArray THEIRS = _with(BASE, {{20, 5, '|'}});
+const QByteArray MERGED = _with(BASE, {{3, 5, '*'}, {20, 5, '|'}});
+
+const QString LEVEL = QStringLiteral("levels/level.txt");
+
+} // namespace
+
+class TestLevelsUnmerged : public GitTestCase
+{
+    Q_OBJECT
+private:
+    ToolRun _tool(const QStringList &arguments, const ProcessSetup &setup = {}) const
+    {
+        return repo().tool(arguments, {}, setup);
+    }
+    // Git's exit status for the merge of LEVEL, by git's line merge.
+    int _merge(const QByteArray &base, const QByteArray &ours, const QByteArray &theirs) const
+    {
+        return repo().merge_files({{LEVEL, base}}, {{LEVEL, ours}}, {{LEVEL, theirs}}).status;
+    }
+    bool _staged_as(const QByteArray &content) const
+    {
+        return repo().unmerged().isEmpty()
+            && repo().git({QStringLiteral("show"), QLatin1Char(':') + LEVEL}).out == content;
+    }
+
+private Q_SLOTS:
+
+    void longer_markers_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("conflict-marker-size=12") << 12;
+        QTest::newRow("conflict-marker-size=32") << 32;
+    }
+
+    // With a conflict-marker-size attribute (and no driver), git's markers
+    // are that long: check gives the one conflict finding, resolve merges
+    // the level from the index, the textconv shows git's text as it is.
+    void longer_markers()
+    {
+        QFETCH(int, size);
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"),
+                             "levels/*.txt conflict-marker-size=" + QByteArray::number(size) + '\n')
+                && repo().commit_all(QStringLiteral("attributes")));
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        const QByteArray conflicted = read_file(repo().path(LEVEL));
+        QVERIFY2(conflicted.contains('\n' + QByteArray(size, '<') + " HEAD\n")
+                     && conflicted.contains('\n' + QByteArray(size, '=') + '\n'),
+                 conflicted);
+
+        const ToolRun check = _tool({QStringLiteral("check"), LEVEL});
+        QVERIFY2(check.out.startsWith("levels/level.txt:6:1: error: git merge conflict marker: ")
+                     && check.out.endsWith("[conflict-marker]\n") && check.out.count('\n') == 1,
+                 check.out);
+        QCOMPARE(check.status, 1);
+        const ToolRun textconv = _tool({QStringLiteral("diff"), QStringLiteral("--textconv"), LEVEL});
+        QCOMPARE(textconv.out, conflicted);
+        QCOMPARE(textconv.status, 0);
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(read_file(repo().path(LEVEL)), MERGED);
+        QVERIFY(_staged_as(MERGED));
+    }
+
+    // Two merges of A and B, one on each branch, each keeping its own side
+    // of a conflicting cell, then a merge of the two: git's base (stage 1)
+    // is its own line merge of the two bases, markers and all. Resolve
+    // cannot merge from it and says why; the file stays as git left it.
+    void criss_cross_base_is_conflicted()
+    {
+        QVERIFY(repo().commit(LEVEL, BASE, QStringLiteral("base")));
+        const QByteArray a = _with(BASE, {{3, 5, '|'}});
+        const QByteArray b = _with(BASE, {{3, 5, '*'}});
+        const auto merge = [&](const QString &branch) {
+            return repo().git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-edit"), branch});
+        };
+        QVERIFY(repo().switch_to(QStringLiteral("a"), true) && repo().commit(LEVEL, a, QStringLiteral("a")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")) && repo().switch_to(QStringLiteral("b"), true)
+                && repo().commit(LEVEL, b, QStringLiteral("b")));
+        QVERIFY(repo().switch_to(QStringLiteral("a")) && repo().switch_to(QStringLiteral("ab"), true));
+        QCOMPARE(merge(QStringLiteral("b")).status, 1);
+        QVERIFY(repo().commit(LEVEL, _with(a, {{9, 9, '|'}}), QStringLiteral("ab")));
+        QVERIFY(repo().switch_to(QStringLiteral("b")) && repo().switch_to(QStringLiteral("ba"), true));
+        QCOMPARE(merge(QStringLiteral("a")).status, 1);
+        QVERIFY(repo().commit(LEVEL, _with(b, {{10, 10, '*'}}), QStringLiteral("ba")));
+        QVERIFY(repo().switch_to(QStringLiteral("ab")));
+        QCOMPARE(merge(QStringLiteral("ba")).status, 1);
+        const QByteArray base = repo().git({QStringLiteral("show"), QStringLiteral(":1:") + LEVEL}).out;
+        QVERIFY2(base.contains("<<<<<<<"), base);
+        const QByteArray conflicted = read_file(repo().path(LEVEL));
+
+        const QByteArray left =
+            "levels/level.txt: left as git left it: git's base version holds conflict markers "
+            "itself: the merge bases disagree on the level (a criss-cross merge), and git "
+            "merged them line by line into the base; merge the level by hand, then git add "
+            "it\n";
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("resolve")}, QStringList{QStringLiteral("resolve"), LEVEL}}) {
+            const ToolRun resolve = _tool(arguments);
+            QCOMPARE(resolve.out, left);
+            QCOMPARE(resolve.err, QByteArray());
+            QCOMPARE(resolve.status, 1);
+        }
+        QCOMPARE(read_file(repo().path(LEVEL)), conflicted);
+        QVERIFY(repo().unmerged().endsWith("\tlevels/level.txt\n"));
+    }
+
+    // A sparse checkout of docs/ alone: git puts the conflicted level in the
+    // work tree all the same, and stages it only when asked with --sparse.
+    void stages_in_a_sparse_checkout()
+    {
+        QVERIFY(repo().write(QStringLiteral("docs/notes.md"), "notes\n"));
+        QVERIFY(repo().commit(LEVEL, BASE, QStringLiteral("base")));
+        QVERIFY(repo().switch_to(QStringLiteral("theirs"), true) && repo().commit(LEVEL, THEIRS, QStringLiteral("t")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")) && repo().commit(LEVEL, OURS, QStringLiteral("o")));
+        QCOMPARE(repo().git({QStringLiteral("sparse-checkout"), QStringLiteral("set"), QStringLiteral("docs")}).status,
+                 0);
+        QVERIFY(!QFileInfo::exists(repo().path(LEVEL)));
+        QCOMPARE(repo().git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs")}).status, 1);
+        QVERIFY(QFileInfo::exists(repo().path(LEVEL)));
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QVERIFY(_staged_as(MERGED));
+    }
+
+    // Git's message when it refuses is passed on whole, however many lines
+    // it wraps it over, without its hints.
+    void passes_on_gits_whole_message()
+    {
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        const QString bin = repo().home_path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(write_file(bin + QStringLiteral("/git"),
+                           "#!/bin/sh\ncase \" $* \" in *\" add \"*)\n"
+                           "  printf 'The following paths are refused, in a message\\nthat git wrapped.\\n"
+                           "levels/level.txt\\nhint: Use the --some option.\\n' >&2\n  exit 1;;\nesac\nexec '"
+                               + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git")))
+                               + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")}, [&](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            process.setProcessEnvironment(env);
+        });
+        QCOMPARE(resolve.err,
+                 QByteArray("razirava-levels: resolve: levels/level.txt: merged cleanly and written, but not staged: "
+                            "git: The following paths are refused, in a message that git wrapped. "
+                            "levels/level.txt\n"));
+        QCOMPARE(resolve.status, 2);
+    }
+
+    // A lock on git's index stops resolve after it wrote the merged level;
+    // once the lock is gone, resolve stages that level, which is the clean
+    // merge of the index to the byte. A fix of the designer's is not.
+    void stages_what_a_stopped_resolve_wrote()
+    {
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        const QString lock = repo().path(QStringLiteral(".git/index.lock"));
+        QVERIFY(write_file(lock, QByteArray()));
+        ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QVERIFY2(resolve.err.startsWith("razirava-levels: resolve: levels/level.txt: merged cleanly and written, but "
+                                        "not staged: git: Unable to create '"),
+                 resolve.err);
+        QCOMPARE(resolve.status, 2);
+        QCOMPARE(read_file(repo().path(LEVEL)), MERGED);
+        QVERIFY(!repo().unmerged().isEmpty());
+        QVERIFY(QFile::remove(lock));
+
+        resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QVERIFY(_staged_as(MERGED));
+    }
+
+    void stages_what_a_stopped_resolve_wrote_only_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("the merge with another cell changed") << _with(MERGED, {{0, 10, '|'}});
+        QTest::newRow("ours") << OURS;
+    }
+
+    // The file holds no markers but is not the clean merge: someone's work,
+    // left as it is, unstaged.
+    void stages_what_a_stopped_resolve_wrote_only()
+    {
+        QFETCH(QByteArray, file);
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        QVERIFY(write_file(repo().path(LEVEL), file));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.out,
+                 QByteArray("levels/level.txt: no conflict between the versions in git's index; the "
+                            "file has no conflict markers and is left as it is: check it, then git add "
+                            "it\n"));
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(repo().path(LEVEL)), file);
+        QVERIFY(!repo().unmerged().isEmpty());
+    }
+
+    void makes_a_deleted_level_again_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<int>("status");
+        QTest::newRow("the level") << LEVEL << THEIRS
+                                   << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0;
+        QTest::newRow("its folder") << QStringLiteral("levels") << THEIRS
+                                    << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0;
+        QTest::newRow("with a conflict")
+            << LEVEL << _with(BASE, {{3, 5, '|'}})
+            << QByteArray(
+                   "levels/level.txt:6:4: error: (3, 5) was changed on both sides: empty in the base, brick "
+                   "in ours, ladder in theirs; the merge keeps ours [merge-conflict]\n"
+                   "levels/level.txt: merged cell by cell with 1 conflict (ours kept there); not staged: fix "
+                   "it, then git add it\n")
+            << 1;
+    }
+
+    // A level git left conflicted, deleted in the work tree (by hand, by a
+    // tool that threw the garbled file away): resolve makes it again from
+    // the index, says so, and stages it when the merge is clean.
+    void makes_a_deleted_level_again()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, report);
+        QFETCH(int, status);
+        QCOMPARE(_merge(BASE, OURS, theirs), 1);
+        QVERIFY(QFileInfo(repo().path(deleted)).isDir() ? QDir(repo().path(deleted)).removeRecursively()
+                                                        : QFile::remove(repo().path(deleted)));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out,
+                 "levels/level.txt: deleted in the work tree; made again from the versions in git's "
+                 "index\n"
+                     + report);
+        QCOMPARE(resolve.status, status);
+        const QByteArray merged = status == 0 ? MERGED : OURS;
+        QCOMPARE(read_file(repo().path(LEVEL)), merged);
+        if (status == 0)
+            QVERIFY(_staged_as(merged));
+        else
+            QVERIFY(repo().unmerged().endsWith("\tlevels/level.txt\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsUnmerged)
+#include "moc_git_test_case.cpp"
+#include "test_levels_unmerged.moc"
