@@ -7,9 +7,12 @@
 # goes to /dev/null. The figures are the process's own, as GNU time reports
 # them (Debian's package "time"): a process started straight from this
 # script would count the script's own memory, which it inherits until exec.
+# Then the same for `git-setup`'s report (no pattern), which reads every
+# tracked .txt: a repository tracking the first 1, 8, 64 of those files (with
+# git; skipped without it).
 #
 #   bench/levels/check_memory.py [BUILD_DIR] [--counts 1,8,64] [--formats lines,json]
-import argparse, os, random, subprocess, sys, tempfile
+import argparse, os, random, shutil, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 parser = argparse.ArgumentParser()
@@ -37,10 +40,13 @@ def not_a_level(path, seed):
 
 
 def run(files, report_format):
-    command = [tool, 'check', '--quiet', '--format', report_format, *files]
+    return measured([tool, 'check', '--quiet', '--format', report_format, *files])
+
+
+def measured(command, folder=None, env=None):
     with tempfile.NamedTemporaryFile('r') as figures, open(os.devnull, 'wb') as null:
         status = subprocess.call([gnu_time, '-o', figures.name, '-f', '%x %M %U %S', *command],
-                                 stdout=null, stderr=null)
+                                 stdout=null, stderr=null, cwd=folder, env=env)
         exit_status, peak_kib, user, system = figures.read().split()[-4:]
     if status not in (0, 1):
         sys.exit(f'check_memory: {" ".join(command[:5])} ... exited with {exit_status}')
@@ -61,3 +67,19 @@ with tempfile.TemporaryDirectory() as work:
             for count in counts:
                 peak, cpu = run(files[:count], report_format)
                 print(f'{kind:<28} {report_format:<6} {count:>5} {peak:>9.1f} {cpu:>7.2f}', flush=True)
+
+    if shutil.which('git'):
+        env = dict(os.environ, HOME=work, GIT_CONFIG_NOSYSTEM='1', GIT_AUTHOR_NAME='bench',
+                   GIT_AUTHOR_EMAIL='bench@example.org', GIT_COMMITTER_NAME='bench',
+                   GIT_COMMITTER_EMAIL='bench@example.org')
+        for name in ('GIT_DIR', 'GIT_WORK_TREE', 'XDG_CONFIG_HOME'):
+            env.pop(name, None)
+        for count in counts:
+            repo = os.path.join(work, f'repo{count}')
+            subprocess.run(['git', 'init', '-q', repo], check=True, env=env)
+            for note in notes[:count]:
+                shutil.copy(note, repo)
+            subprocess.run(['git', 'add', '.'], cwd=repo, check=True, env=env)
+            subprocess.run(['git', 'commit', '-q', '-m', 'notes'], cwd=repo, check=True, env=env)
+            peak, cpu = measured([tool, 'git-setup'], repo, env)
+            print(f'{"git-setup, 1 MiB not a level":<28} {"lines":<6} {count:>5} {peak:>9.1f} {cpu:>7.2f}', flush=True)

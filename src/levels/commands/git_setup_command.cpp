@@ -7,6 +7,7 @@
 #include "level_file.h"
 #include "level_file_merge.h"
 #include "output_stream.h"
+#include "unmerged_level.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace ow::levels {
 
@@ -342,23 +349,98 @@ void _add_named_drivers(const QByteArray &attributes, QMap<QByteArray, QSet<QByt
     }
 }
 
-// Whether a tracked file reads as a level: a plain one, or one with a
-// note after its cells or a stray character in them.
-bool _looks_like_level(const QString &top, const QByteArray &path)
+// Whether a level file's text reads as a level: a plain one, or one with a
+// note after its cells or a stray character in them. The findings stream by
+// unkept: a large text that is no level has one for nearly every character.
+bool _reads_as_level(const QString &text)
+{
+    bool level = true;
+    check_level_text(text, [&level](const LevelFinding &finding) {
+        if (breaks_level_text(finding.rule))
+            level = false;
+    });
+    return level;
+}
+
+// The name of `path` (from the top of the work tree) as the system spells it.
+NativeFileName _work_tree_name(const QString &top, const QByteArray &path)
 {
 #ifdef Q_OS_WIN
-    const NativeFileName name = top + QLatin1Char('/') + QString::fromUtf8(path);
+    return top + QLatin1Char('/') + QString::fromUtf8(path);
 #else
-    const NativeFileName name = QFile::encodeName(top) + '/' + path;
+    return QFile::encodeName(top) + '/' + path;
 #endif
-    QString error;
-    const std::optional<QString> text = read_native_level_file(name, &error);
-    if (!text)
-        return false;
-    for (const LevelFinding &finding : check_level_text(*text))
-        if (breaks_level_text(finding.rule))
-            return false;
-    return true;
+}
+
+// Whether anything at all (a link too) stands at `path` in the work tree.
+bool _in_work_tree(const QString &top, const QByteArray &path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(_work_tree_name(top, path));
+    return info.exists() || info.isSymLink();
+#else
+    struct stat info = {};
+    return ::lstat(_work_tree_name(top, path).constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+#endif
+}
+
+// An entry of `git ls-files -s -t`: "TAG MODE BLOB STAGE\tPATH".
+struct IndexEntry {
+    QByteArray path;
+    QByteArray blob;
+    // Marked skip-worktree (a sparse checkout leaves it out): git takes its
+    // content from the index, and the work tree need not have it.
+    bool skip_worktree = false;
+    bool regular = false;
+};
+
+std::optional<IndexEntry> _index_entry(const QByteArray &line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    const QList<QByteArray> fields = line.left(tab).split(' ');
+    if (tab < 0 || fields.size() != 4)
+        return std::nullopt;
+    return IndexEntry{line.mid(tab + 1), fields[2], fields[0] == "S", fields[1] == "100644" || fields[1] == "100755"};
+}
+
+// Which of the tracked `entries` read as levels: each from the work tree,
+// or from the index where a sparse checkout left it out of the work tree.
+// One file in memory at a time, and no blob larger than a level can be.
+std::optional<std::vector<bool>> _read_as_levels(const QString &top, const std::vector<IndexEntry> &entries,
+                                                 QString *error)
+{
+    std::vector<bool> levels(entries.size(), false);
+    std::vector<size_t> in_index; // the places in `entries` of those read from the index
+    std::vector<UnmergedFile> versions;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const IndexEntry &entry = entries[i];
+        if (entry.skip_worktree && entry.regular && !_in_work_tree(top, entry.path)) {
+            in_index.push_back(i);
+            // Held as our side of a file, so that one run asks every size.
+            versions.push_back({entry.path, {QByteArray(), entry.blob, QByteArray()}, true});
+            continue;
+        }
+        QString unreadable;
+        const std::optional<QString> text = read_native_level_file(_work_tree_name(top, entry.path), &unreadable);
+        levels[i] = text && _reads_as_level(*text);
+    }
+    if (versions.empty())
+        return levels;
+    BlobReader blobs;
+    if (!blobs.size_up(versions, error))
+        return std::nullopt;
+    for (size_t k = 0; k < versions.size(); ++k) {
+        const QByteArray &blob = versions[k].blobs[1];
+        if (blobs.size(blob) < 0 || blobs.size(blob) > MAX_LEVEL_FILE_SIZE)
+            continue;
+        const std::optional<QByteArray> bytes = blobs.read(blob, error);
+        if (!bytes)
+            return std::nullopt;
+        QString undecodable;
+        const std::optional<QString> text = decode_level_bytes(*bytes, &undecodable);
+        levels[in_index[k]] = text && _reads_as_level(*text);
+    }
+    return levels;
 }
 
 // The names given to merge and diff by the top-level and the user's
@@ -384,33 +466,48 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
     } else {
         return false;
     }
-    const GitRun files =
-        run_git({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--full-name"), QStringLiteral(":/")},
-                {}, top);
+    // The index, not the work tree: a sparse checkout leaves tracked files out of it.
+    const GitRun files = run_git({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--stage"),
+                                  QStringLiteral("-t"), QStringLiteral("--full-name"), QStringLiteral(":/")},
+                                 {}, top);
     if (!files.ok()) {
         *error = git_failure(files);
         return false;
     }
-    if (files.out.isEmpty())
+    QByteArray paths;
+    QHash<QByteArray, IndexEntry> entries;
+    for (const QByteArray &line : split_nul(files.out))
+        if (const std::optional<IndexEntry> entry = _index_entry(line)) {
+            paths += entry->path + '\0';
+            if (!entries.contains(entry->path))
+                entries.insert(entry->path, *entry);
+        }
+    if (paths.isEmpty())
         return true;
     const GitRun check = run_git({QStringLiteral("check-attr"), QStringLiteral("-z"), QStringLiteral("--stdin"),
                                   QStringLiteral("merge"), QStringLiteral("diff")},
-                                 files.out, top);
+                                 paths, top);
     if (!check.ok()) {
         *error = git_failure(check);
         return false;
     }
     // PATH, ATTRIBUTE, VALUE for each file and attribute, merge first.
     const QList<QByteArray> fields = split_nul(check.out);
+    std::vector<IndexEntry> candidates;
     for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
         const QByteArray &value = fields[i + 2];
         if (value != "unspecified" && value != "set" && value != "unset")
             named[fields[i + 1]].insert(value);
         const QByteArray &path = fields[i];
-        if (fields[i + 1] == "merge" && value != GIT_DRIVER_NAME && path.toLower().endsWith(".txt")
-            && _looks_like_level(top, path))
-            uncovered += path;
+        if (fields[i + 1] == "merge" && value != GIT_DRIVER_NAME && path.toLower().endsWith(".txt"))
+            candidates.push_back(entries.value(path, IndexEntry{path, {}, false, false}));
     }
+    const std::optional<std::vector<bool>> levels = _read_as_levels(top, candidates, error);
+    if (!levels)
+        return false;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if ((*levels)[i])
+            uncovered += candidates[i].path;
     return true;
 }
 

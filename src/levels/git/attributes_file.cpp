@@ -97,7 +97,15 @@ std::optional<QByteArray> read_attributes_file(const QString &path, QString *err
         *error = _too_large();
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(ATTRIBUTES_MAX_SIZE);
+    // In pieces: a read of up to the limit at once would first set aside the
+    // whole 100 MiB, for a file of a few lines.
+    QByteArray bytes;
+    while (bytes.size() < ATTRIBUTES_MAX_SIZE) {
+        const QByteArray piece = file.read(std::min<qint64>(64 * 1024, ATTRIBUTES_MAX_SIZE - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return std::nullopt;
