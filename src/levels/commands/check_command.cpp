@@ -15,27 +15,12 @@ namespace ow::levels {
 
 namespace {
 
-const char *const CHECK_HELP =
+const CommandHelp CHECK_HELP{
     "Reads each level FILE as the level editor's Open does and reports what is\n"
     "wrong with it, one finding per line:\n"
     "\n"
     "  FILE:LINE:COLUMN: SEVERITY: MESSAGE [RULE]\n"
-    "  FILE: SEVERITY: MESSAGE [RULE]          (about the whole file)\n"
-    "\n"
-    "Options:\n"
-    "  --format FORMAT  how to write the findings: lines (the default, as above),\n"
-    "                   json (one JSON array), github (GitHub Actions annotations),\n"
-    "                   sarif (SARIF 2.1.0, for code scanning) or gitlab (GitLab's\n"
-    "                   Code Quality report)\n"
-    "  --json           the same as --format json\n"
-    "  --ignore RULE[,RULE...]\n"
-    "                   leave the findings of these rules out of the report, the\n"
-    "                   summary and the exit status, for a level that relies on\n"
-    "                   what the rules do not model (a lift of moving bricks);\n"
-    "                   may be given more than once\n"
-    "  -q, --quiet      print no summary line on standard error\n"
-    "  -h, --help       show this help\n"
-    "\n"
+    "  FILE: SEVERITY: MESSAGE [RULE]          (about the whole file)\n",
     "A FILE that git holds as unmerged (a merge, rebase or cherry-pick stopped\n"
     "on it, until 'git add') is also merged from the three versions in git's\n"
     "index, and each cell still in conflict is listed after the findings, as the\n"
@@ -44,13 +29,9 @@ const char *const CHECK_HELP =
     "  FILE:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]\n"
     "\n"
     "(on standard error with a --format other than lines), whatever the file\n"
-    "holds by then. Fix those cells, then 'git add FILE'.\n"
-    "\n"
-    "Exit status: 0 when no finding is an error (warnings allowed), 1 when one\n"
-    "is, 2 for a usage error, a file that cannot be read or a report that cannot\n"
-    "be written.\n"
+    "holds by then. Fix those cells, then 'git add FILE'.\n",
     "The rules are described in razirava-levels(1). A file that cannot be read\n"
-    "makes the exit status 2 even when its finding is ignored.\n";
+    "makes the exit status 2 even when its finding is ignored.\n"};
 
 struct Tally {
     int files = 0;
@@ -69,12 +50,10 @@ QString _plural(int n, const char *one, const char *many)
 int run_check(const CommandCall &call)
 {
     CommandOptions options(call, CHECK_HELP);
-    const QCommandLineOption format_option(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"),
-                                           QStringLiteral("lines"));
-    const QCommandLineOption json_option(QStringLiteral("json"));
-    const QCommandLineOption quiet_option(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    const QCommandLineOption ignore_option(QStringLiteral("ignore"), QString(), QStringLiteral("RULE"));
-    options.add({format_option, json_option, quiet_option, ignore_option});
+    const QCommandLineOption &format_option = options.option("format", QStringLiteral("lines"));
+    const QCommandLineOption &json_option = options.option("json");
+    const QCommandLineOption &quiet_option = options.option("quiet");
+    const QCommandLineOption &ignore_option = options.option("ignore");
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();

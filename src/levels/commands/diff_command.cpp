@@ -19,34 +19,17 @@ namespace ow::levels {
 
 namespace {
 
-const char *const DIFF_HELP =
+const CommandHelp DIFF_HELP{
     "Lists each cell that differs between the levels OLD and NEW, read as the\n"
     "level editor reads them, in reading order:\n"
     "\n"
     "  NEW:LINE:COLUMN: (X, Y) OLD-TYPE -> NEW-TYPE\n"
     "  NEW: (X, Y) OLD-TYPE -> NEW-TYPE        (a cell NEW's text does not reach)\n"
     "\n"
-    "LINE and COLUMN are where the cell's character stands in NEW.\n"
-    "\n"
-    "Options:\n"
-    "  --json           print one JSON array of changed cells instead\n"
-    "  --textconv FILE  print FILE as one line per cell, '(X, Y) TYPE', for git's\n"
-    "                   diff: with 'git config diff.razirava.textconv\n"
-    "                   \"razirava-levels diff --textconv\"' and '*.txt diff=razirava'\n"
-    "                   in .gitattributes, git diff, git log -p and git show list a\n"
-    "                   changed cell as '-(X, Y) OLD-TYPE' and '+(X, Y) NEW-TYPE',\n"
-    "                   and --word-diff as one line; a file that is not a plain\n"
-    "                   level (a README, a level with a note, one git left\n"
-    "                   conflicted, one too large or not UTF-8) is printed as\n"
-    "                   it is, so git shows its text\n"
-    "  -h, --help       show this help\n"
-    "\n"
+    "LINE and COLUMN are where the cell's character stands in NEW.\n",
     "A patch made from git's diff with this textconv holds cell lines, which\n"
     "git apply cannot apply; make patches with 'git format-patch' or with\n"
-    "'git diff --no-textconv' instead.\n"
-    "\n"
-    "Exit status: 0 when the levels are the same, 1 when they differ, 2 for a\n"
-    "usage error, a file that cannot be read or output that cannot be written.\n";
+    "'git diff --no-textconv' instead.\n"};
 
 struct ChangedCell {
     int x = 0;
@@ -127,9 +110,8 @@ int _textconv(const CommandCall &call, const QString &argument)
 int run_diff(const CommandCall &call)
 {
     CommandOptions options(call, DIFF_HELP);
-    const QCommandLineOption json_option(QStringLiteral("json"));
-    const QCommandLineOption textconv_option(QStringLiteral("textconv"), QString(), QStringLiteral("FILE"));
-    options.add({json_option, textconv_option});
+    const QCommandLineOption &json_option = options.option("json");
+    const QCommandLineOption &textconv_option = options.option("textconv");
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();

@@ -33,7 +33,7 @@ const char *const GIT_DRIVER_NAME = "razirava";
 
 namespace {
 
-const char *const GIT_SETUP_HELP =
+const CommandHelp GIT_SETUP_HELP{
     "Sets a git repository up for level files: registers git's merge driver\n"
     "(razirava-levels merge, a cell-wise merge) and diff driver (a textconv that\n"
     "shows one line per changed cell) under the name 'razirava' in the\n"
@@ -54,18 +54,7 @@ const char *const GIT_SETUP_HELP =
     "merge driver; changes nothing.\n"
     "\n"
     "The diff driver shows cells, and git cannot apply a patch of cell lines:\n"
-    "make patches with 'git format-patch' or 'git diff --no-textconv'.\n"
-    "\n"
-    "Options:\n"
-    "  --global     register the drivers in your own git config instead, for\n"
-    "               every repository, from anywhere, touching no repository;\n"
-    "               PATTERNs then go to your own attributes file\n"
-    "               (core.attributesFile, by default ~/.config/git/attributes)\n"
-    "  -h, --help   show this help\n"
-    "\n"
-    "Exit status: 0 when set up, 1 when (without PATTERN) a driver named is not\n"
-    "configured or a level file is not covered, 2 for a usage error or trouble\n"
-    "with git or .gitattributes.\n";
+    "make patches with 'git format-patch' or 'git diff --no-textconv'.\n"};
 
 // The command git runs as the textconv: the level in, one line per cell out.
 const char *const TEXTCONV_ARGUMENTS = "diff --textconv";
@@ -629,8 +618,7 @@ QString _pattern_problem(const QString &pattern)
 int run_git_setup(const CommandCall &call)
 {
     CommandOptions options(call, GIT_SETUP_HELP);
-    const QCommandLineOption global_option(QStringLiteral("global"));
-    options.add({global_option});
+    const QCommandLineOption &global_option = options.option("global");
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList patterns = options.operands();

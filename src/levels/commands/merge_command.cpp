@@ -20,7 +20,7 @@ namespace ow::levels {
 
 namespace {
 
-const char *const MERGE_HELP =
+const CommandHelp MERGE_HELP{
     "Merges the changes from BASE to THEIRS into OURS, cell by cell: a cell\n"
     "changed on one side takes that side's value, one changed the same way on\n"
     "both takes it, and one changed differently on both is a conflict that keeps\n"
@@ -35,22 +35,8 @@ const char *const MERGE_HELP =
     "A version that is not a plain level (unreadable, misshapen, with conflict\n"
     "markers or notes) is merged line by line by 'git merge-file' instead.\n"
     "A version may be a pipe (<(git show :1:FILE)): it is read whole first,\n"
-    "within 1 MiB, and refused when nothing comes through it for a while.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUT           write the result to OUT ('-' or /dev/stdout for standard\n"
-    "                   output; a pipe or a device is written into)\n"
-    "  --git            run as git's merge driver: BASE OURS THEIRS are git's %O\n"
-    "                   %A %B, PATH its %P; the result replaces OURS and reports\n"
-    "                   name PATH\n"
-    "  --marker-size N  conflict markers of N characters in a line merge (git's\n"
-    "                   %L, its conflict-marker-size attribute; default 7)\n"
-    "  -h, --help       show this help\n"
-    "\n"
-    "Exit status: 0 for a clean merge, 1 for a conflict (never more, which git\n"
-    "would take for a crash), 2 for a usage error, trouble running git for the\n"
-    "line merge, or a result that cannot be written.\n"
-    "'razirava-levels git-setup' makes git use this command for level files.\n";
+    "within 1 MiB, and refused when nothing comes through it for a while.\n",
+    nullptr, "'razirava-levels git-setup' makes git use this command for level files.\n"};
 
 // git merge-file returns the number of conflicts (at most 127), or a
 // negative number (255 here) when it fails.
@@ -173,10 +159,9 @@ int run_merge(const CommandCall &call)
 {
     QIODevice &err = call.err;
     CommandOptions options(call, MERGE_HELP);
-    const QCommandLineOption out_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    const QCommandLineOption git_option(QStringLiteral("git"));
-    const QCommandLineOption marker_option(QStringLiteral("marker-size"), QString(), QStringLiteral("N"));
-    options.add({out_option, git_option, marker_option});
+    const QCommandLineOption &out_option = options.option("o");
+    const QCommandLineOption &git_option = options.option("git");
+    const QCommandLineOption &marker_option = options.option("marker-size");
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();

@@ -25,7 +25,7 @@ namespace ow::levels {
 
 namespace {
 
-const char *const RESOLVE_HELP =
+const CommandHelp RESOLVE_HELP{
     "Finishes the merge of level files that git holds as unmerged (from a merge,\n"
     "rebase, cherry-pick, ...), and lists the cells still in conflict. For each\n"
     "such file it reads the versions in git's index (base, ours, theirs) and\n"
@@ -44,15 +44,7 @@ const char *const RESOLVE_HELP =
     "\n"
     "PATH is a file or folder (together, one git pathspec: ':!PATH' excludes)\n"
     "among the conflicted ones; with none, every conflicted file whose versions\n"
-    "are level files. Paths are those of git's work tree, wherever it is.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help   show this help\n"
-    "\n"
-    "Exit status: 0 when every file was merged cleanly and staged, 1 when one\n"
-    "still has conflicts or was left as git left it, 2 for a usage error, a PATH\n"
-    "without a conflict, trouble with git, a file that is not a regular file in\n"
-    "the work tree or cannot be written, or a report that cannot be written.\n";
+    "are level files. Paths are those of git's work tree, wherever it is.\n"};
 
 // One file of the work tree as resolve deals with it: its path from git's
 // top level (for git), the name it opens and the name the report gives it

@@ -15,7 +15,7 @@ const char *const NO_RUN_MESSAGE = "no single run from the bear collects every c
 
 namespace {
 
-const char *const ROUTE_HELP =
+const CommandHelp ROUTE_HELP{
     "Finds one run the bear can take in the level FILE from its start through\n"
     "every candy to the door, on the movement rules of the editor's Verify\n"
     "Level, and prints the number of moves and each candy in the order the run\n"
@@ -26,17 +26,8 @@ const char *const ROUTE_HELP =
     "\n"
     "Between one candy and the next, and from the last to the door, the run\n"
     "takes a shortest way. When there is no run, prints the findings of check\n"
-    "that say why instead (a level check finds an error in has none).\n"
-    "\n"
-    "Options:\n"
-    "  --json       print one JSON object instead: \"file\", \"route\" (the cells\n"
-    "               [X, Y] from the start to the door, or null), \"candies\" (in\n"
-    "               the order collected), \"moves\" and \"findings\"\n"
-    "  -h, --help   show this help\n"
-    "\n"
-    "Exit status: 0 when the level can be finished, 1 when it cannot, 2 for a\n"
-    "usage error, a file that cannot be read or output that cannot be written.\n"
-    "The movement rules and their limits are described in razirava-levels(1).\n";
+    "that say why instead (a level check finds an error in has none).\n",
+    nullptr, "The movement rules and their limits are described in razirava-levels(1).\n"};
 
 QByteArray _plural(int n, const char *one, const char *many)
 {
@@ -140,8 +131,7 @@ RoutePlan plan_route(QStringView text)
 int run_route(const CommandCall &call)
 {
     CommandOptions options(call, ROUTE_HELP);
-    const QCommandLineOption json_option(QStringLiteral("json"));
-    options.add({json_option});
+    const QCommandLineOption &json_option = options.option("json");
     if (const std::optional<int> done = options.parse())
         return *done;
     const QStringList files = options.operands();

@@ -61,6 +61,24 @@ struct CommandCall {
     QIODevice &err;
 };
 
+// One option of a command, as its row in the command table declares it:
+// the command's parser takes it and its `--help` lists it, and
+// test_levels_synopsis holds the man page's description of the command to
+// the same options.
+struct CommandOption {
+    const char *names; // as --help lists them: "-q, --quiet", "--format"
+    const char *value; // the placeholder of its value, "FORMAT"; nullptr for a switch
+    // What --help says of it, one line per '\n', as --help breaks them.
+    const char *help;
+};
+
+// One exit status of a command and when it comes: --help joins them into
+// its "Exit status:" sentence, and the man page's EXIT STATUS lists the same.
+struct CommandStatus {
+    int status;
+    const char *meaning; // "when the level can be finished", "for a usage error, ..."
+};
+
 struct Command {
     const char *name;
     const char *synopsis; // "razirava-levels check [--json] [--quiet] FILE..."
@@ -71,7 +89,25 @@ struct Command {
     // the program lives, beside which the tile pictures are). The others
     // start without one, which is quicker.
     bool needs_application;
+    // In the order --help lists them; -h and --help come with every command.
+    std::vector<CommandOption> options;
+    std::vector<CommandStatus> statuses;
 };
+
+// The words of a command's --help that are its own prose. The kit writes the
+// rest from the command's row: the usage line before them, and the options
+// and the exit statuses between, in the order
+//     Usage: SYNOPSIS / about / Options: / details / Exit status: / notes
+// each piece but the usage line and `about` set off by an empty line (the
+// notes follow the exit status directly).
+struct CommandHelp {
+    const char *about;             // what the command does; ends with a newline
+    const char *details = nullptr; // anything more, after the options
+    const char *notes = nullptr;   // lines after the exit status
+};
+
+// The whole of `command`'s --help with `help` as its prose.
+QByteArray command_help(const Command &command, const CommandHelp &help);
 
 extern const char *const PROGRAM_NAME;
 
@@ -97,19 +133,26 @@ QByteArray error_line(const char *command, const QByteArray &message);
 // The same for the command of `call`, on its standard error.
 int report_error(const CommandCall &call, const QByteArray &message);
 
-// A command's options, its `--help` and its usage errors, the same for all.
+// A command's options, its `--help` and its usage errors, the same for all,
+// from the command's row: the parser takes the row's options and no other,
+// and the command names each one it reads, so that a row and its command
+// cannot disagree (parse() refuses to go on when they do).
 class CommandOptions
 {
 public:
-    // `help` is what `COMMAND --help` prints after the usage line.
-    CommandOptions(const CommandCall &call, const char *help);
+    CommandOptions(const CommandCall &call, const CommandHelp &help);
     CommandOptions(const CommandOptions &) = delete;
     CommandOptions &operator=(const CommandOptions &) = delete;
 
-    void add(const QList<QCommandLineOption> &options);
+    // The option of the row that has `name` (without dashes) among its
+    // names, to ask is_set() and value() of; `default_value` is its value
+    // when it is not given. Every option of the row is asked for once before
+    // parse().
+    const QCommandLineOption &option(const char *name, const QString &default_value = QString());
     // Parses the call's arguments. Nothing when the command is to go on;
     // otherwise the exit status: 0 when the help was shown, 2 after a usage
-    // error or when the help could not be written.
+    // error, when the help could not be written, or when the command and its
+    // row disagree on an option (an error of the program, named as such).
     std::optional<int> parse();
 
     bool is_set(const QCommandLineOption &option) const { return _parser.isSet(option); }
@@ -122,9 +165,15 @@ public:
 
 private:
     const CommandCall &_call;
-    const char *_help;
+    const CommandHelp &_help;
     QCommandLineParser _parser;
     const QCommandLineOption _help_option;
+    // One for each of the row's options, made once: option() hands out
+    // references into it.
+    std::vector<QCommandLineOption> _options;
+    std::vector<bool> _asked;
+    QStringList _not_in_row; // names asked for that the row does not have
+    const QCommandLineOption _missing;
 };
 
 } // namespace ow::levels

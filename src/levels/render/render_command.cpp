@@ -28,30 +28,9 @@ namespace ow::levels {
 
 namespace {
 
-const char *const RENDER_HELP =
+const CommandHelp RENDER_HELP{
     "Draws each level FILE exactly as the level editor shows it after opening\n"
-    "that file, and writes it as a PNG picture. Needs no display.\n"
-    "\n"
-    "Options:\n"
-    "  --cell-size N  edge of a cell in pixels, 1 to 98 (default 20)\n"
-    "  --board        the whole board: the grid, the gap row (transparent where\n"
-    "                 the editor shows the window) and the palette, 28N x 22N;\n"
-    "                 without it the 19 rows of the grid only, 28N x 19N\n"
-    "  -o OUT         the PNG to write; - writes it to standard output; a folder\n"
-    "                 (DIR/, or one that exists) takes DIR/NAME.png for each FILE\n"
-    "  --diff OLD     draw the one FILE given with every cell that differs from\n"
-    "                 the level OLD framed in magenta, a colour no tile has; all\n"
-    "                 else exactly as without it (for reviews and CI artifacts)\n"
-    "  --route        draw over each level the run 'razirava-levels route' finds:\n"
-    "                 a green line through the cells from the bear to the door\n"
-    "                 and each candy's number in the order collected; for a level\n"
-    "                 that cannot be finished, the cells check's errors name\n"
-    "                 framed in magenta; all else exactly as without it\n"
-    "  -h, --help     show this help\n"
-    "\n"
-    "Exit status: 0 when every picture was written, 2 for a usage error, a file\n"
-    "that cannot be read, missing tile pictures or a picture that cannot be\n"
-    "written (the other files are still drawn).\n";
+    "that file, and writes it as a PNG picture. Needs no display.\n"};
 
 QStringList _missing_pictures(const TileSet &tiles)
 {
@@ -198,13 +177,11 @@ int run_render(const CommandCall &call)
     QIODevice &out = call.out;
     QIODevice &err = call.err;
     CommandOptions options(call, RENDER_HELP);
-    const QCommandLineOption size_option(QStringLiteral("cell-size"), QString(), QStringLiteral("N"),
-                                         QString::number(DEFAULT_CELL_SIZE));
-    const QCommandLineOption board_option(QStringLiteral("board"));
-    const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    const QCommandLineOption diff_option(QStringLiteral("diff"), QString(), QStringLiteral("OLD"));
-    const QCommandLineOption route_option(QStringLiteral("route"));
-    options.add({size_option, board_option, output_option, diff_option, route_option});
+    const QCommandLineOption &size_option = options.option("cell-size", QString::number(DEFAULT_CELL_SIZE));
+    const QCommandLineOption &board_option = options.option("board");
+    const QCommandLineOption &output_option = options.option("o");
+    const QCommandLineOption &diff_option = options.option("diff");
+    const QCommandLineOption &route_option = options.option("route");
     if (const std::optional<int> done = options.parse())
         return *done;
 
