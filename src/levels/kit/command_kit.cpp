@@ -161,8 +161,8 @@ std::optional<int> CommandOptions::parse()
     // A mistake of the program, not of its user: said before anything else,
     // --help included, so that the first test of the command shows it.
     if (!_not_in_row.isEmpty())
-        return report_error(_call,
-                            "the command table gives it no option " + _not_in_row.join(QStringLiteral(", ")).toUtf8());
+        return report_error(
+            _call, "the command table gives it no option named " + _not_in_row.join(QStringLiteral(", ")).toUtf8());
     for (std::size_t at = 0; at < _options.size(); ++at)
         if (!_asked[at])
             return report_error(_call,
