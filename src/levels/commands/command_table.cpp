@@ -144,4 +144,15 @@ const std::vector<Command> &commands()
     return table;
 }
 
+// Beside the table, for it names every command in it as "(NAME)"; the
+// program's help prints it above the list of commands.
+const char *const PROGRAM_INTRO =
+    "Checks Ostrawick level files as the level editor reads them (check), draws\n"
+    "them as the editor shows them (render), finds one run through every candy\n"
+    "to the door (route), compares two versions cell by cell (diff), merges\n"
+    "three cell by cell as git's merge driver (merge), finishes\n"
+    "the merges of level files git left conflicted (resolve), and sets a\n"
+    "repository up so that git merges and diffs levels with this program\n"
+    "(git-setup).\n";
+
 } // namespace ow::levels

@@ -1,7 +1,8 @@
 #pragma once
 // The command kit of razirava-levels: what every command is made of, so that
 // a command's own file holds only what is its own. One table (commands(), in
-// command_table.cpp) drives dispatch, the program's help and its usage lines;
+// command_table.cpp) drives dispatch, the program's help and its usage lines,
+// and each row carries its command's options and exit statuses; from the row
 // CommandOptions gives every command the same option parsing, `--help` and
 // usage errors; report_error() writes every other error in one shape,
 // "razirava-levels: COMMAND: message"; level_argument.h reads a level named
@@ -11,12 +12,15 @@
 // checks every byte any command writes.
 //
 // Adding a command NAME:
-//  1. A file pair name_command.h/.cpp declaring `int run_NAME(const CommandCall &call);`
+//  1. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
+//     one-line summary the program's help lists, run_NAME, whether it needs an application object, its
+//     options (names, the placeholder of a value, the words --help gives them) and its exit statuses (each
+//     with the words --help's "Exit status:" sentence gives it). -h and --help come with every command.
+//  2. A file pair name_command.h/.cpp declaring `int run_NAME(const CommandCall &call);`
 //     whose definition starts
 //
-//         CommandOptions options(call, NAME_HELP);    // NAME_HELP: the text after the usage line
-//         const QCommandLineOption json_option(QStringLiteral("json"));
-//         options.add({json_option});                 // -h, --help come with the kit
+//         CommandOptions options(call, NAME_HELP);    // NAME_HELP: a CommandHelp, the prose of --help
+//         const QCommandLineOption &json_option = options.option("json"); // each option of the row
 //         if (const std::optional<int> done = options.parse())
 //             return *done;                           // help shown, or a usage error reported
 //         const QStringList files = options.operands();
@@ -27,17 +31,18 @@
 //             return 2;                               // unreadable: said as NAME's error
 //
 //     (read_level(call, file, ConflictedLevel::REFUSED) for a command that compares cells), and
-//     that reports any other trouble with `return report_error(call, "...");`. Whatever it writes
-//     to call.out goes through an OutputStream, ended by
+//     that reports any other trouble with `return report_error(call, "...");`. It asks options.option()
+//     for every option of its row and for no other: parse() refuses to go on otherwise. Whatever it
+//     writes to call.out goes through an OutputStream, ended by
 //     `if (!out.finish()) return report_unwritten(call, "the report", out.error());`, or through
 //     write_output(), so that a full disk or a closed pipe is an error and not a silent success.
 //     Drawing (Qt Gui) happens only in src/levels/render/, the module render_loader.h loads; the rest
 //     of the program is Qt Core only, so that it starts fast.
-//  2. A row in the table in command_table.cpp: the name, the synopsis (one line, without "Usage: "), the
-//     one-line summary the program's help lists, run_NAME, and whether it needs an application object.
-//  3. A section in packaging/razirava-levels.1, the synopsis in its SYNOPSIS and the name in its
-//     DESCRIPTION, and a few words in the program's description in main.cpp; test_levels_synopsis
-//     fails until they are there, and test_levels_error_lines holds its help to the error shape.
+//  3. Its man text in packaging/razirava-levels.1: the synopsis in its SYNOPSIS, the name in bold in
+//     its DESCRIPTION, an entry in COMMANDS with a tagged paragraph for each option, and its statuses
+//     in EXIT STATUS ("For NAME:"), and "(NAME)" in PROGRAM_INTRO beside the table;
+//     test_levels_synopsis fails until they all say what the row says, and test_levels_error_lines
+//     holds its help to the error shape.
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -110,6 +115,8 @@ struct CommandHelp {
 QByteArray command_help(const Command &command, const CommandHelp &help);
 
 extern const char *const PROGRAM_NAME;
+// What the program does, for its help: names every command as "(NAME)".
+extern const char *const PROGRAM_INTRO;
 
 // Every command, in the order the help lists them.
 const std::vector<Command> &commands();
