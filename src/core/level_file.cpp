@@ -366,8 +366,15 @@ std::optional<QByteArray> read_native_level_bytes(const NativeFileName &name, QS
         return std::nullopt;
     }
     // One byte past the bound tells a file at the bound from a larger one,
-    // whatever size it claimed.
-    const QByteArray bytes = file.read(MAX_LEVEL_FILE_SIZE + 1);
+    // whatever size it claimed. First as much as it claims and one byte
+    // more, so that a small level costs a small buffer (one the size of the
+    // bound is fresh memory mapped and unmapped again on every read); only
+    // a file that turns out longer (growing, or one that claims no size at
+    // all) is read on to the bound.
+    const qint64 claimed = file.size();
+    QByteArray bytes = file.read(claimed + 1);
+    if (bytes.size() == claimed + 1 && file.error() == QFileDevice::NoError)
+        bytes += file.read(MAX_LEVEL_FILE_SIZE + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return std::nullopt;

@@ -1,0 +1,130 @@
+// The registry of files that a fatal signal removes (temporary_file.h),
+// called directly: each case runs in a child process of its own, which the
+// signal then ends, and the test looks at what the child left behind.
+
+#include "temporary_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// What a child does before a signal ends it.
+enum class Before { REGISTERED, UNREGISTERED, TEMPORARY_FILE, REGISTERED_AFTER_THE_LAST_ONE_LEFT };
+
+// Makes `name` (with O_EXCL, as the registry asks) and leaves it empty.
+bool _create(const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// In the child: 0 when everything went as planned up to the signal, which
+// ends it unless something kept the handler from its work; 125 otherwise.
+int _child(Before before, const QByteArray &folder, int signal)
+{
+    using namespace ow::levels;
+    remove_temporary_files_on_fatal_signals();
+    const QByteArray name = folder + "/lock";
+    switch (before) {
+    case Before::REGISTERED:
+        if (!_create(name) || register_removal_on_signal(name) < 0)
+            return 125;
+        break;
+    case Before::UNREGISTERED: {
+        if (!_create(name))
+            return 125;
+        const int registration = register_removal_on_signal(name);
+        if (registration < 0)
+            return 125;
+        unregister_removal_on_signal(registration);
+        break;
+    }
+    case Before::TEMPORARY_FILE: {
+        // Held open and never committed while the signal comes.
+        static TemporaryFile file(name);
+        if (file.handle() < 0 || !file.name().startsWith(name + '.'))
+            return 125;
+        break;
+    }
+    case Before::REGISTERED_AFTER_THE_LAST_ONE_LEFT: {
+        // The registry full (a path that is never made takes a place as
+        // well as any): the next one is refused until one leaves.
+        int last = -1;
+        for (int k = 0; k < 1024; ++k)
+            if ((last = register_removal_on_signal(folder + "/never")) < 0)
+                return 125;
+        if (register_removal_on_signal(name) >= 0 || TemporaryFile(name).handle() >= 0)
+            return 125;
+        unregister_removal_on_signal(last);
+        if (!_create(name) || register_removal_on_signal(name) < 0)
+            return 125;
+        break;
+    }
+    }
+    ::raise(signal);
+    return 0;
+}
+#endif
+
+} // namespace
+
+class TestLevelsSignalRemoval : public QObject
+{
+    Q_OBJECT
+private slots:
+    void a_signal_removes_what_is_registered_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QStringList>("left");
+#ifdef Q_OS_UNIX
+        for (const auto &[name, signal] :
+             {std::pair{"SIGHUP", SIGHUP}, std::pair{"SIGINT", SIGINT}, std::pair{"SIGPIPE", SIGPIPE},
+              std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGXCPU", SIGXCPU}, std::pair {
+                  "SIGXFSZ",
+                  SIGXFSZ
+              }})
+            QTest::addRow("registered, %s", name) << int(Before::REGISTERED) << signal << QStringList();
+        QTest::newRow("unregistered") << int(Before::UNREGISTERED) << SIGTERM << QStringList{QStringLiteral("lock")};
+        QTest::newRow("a temporary file") << int(Before::TEMPORARY_FILE) << SIGINT << QStringList();
+        QTest::newRow("registered once the registry had room again")
+            << int(Before::REGISTERED_AFTER_THE_LAST_ONE_LEFT) << SIGHUP << QStringList();
+#endif
+    }
+    void a_signal_removes_what_is_registered()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("signals are Unix's");
+#else
+        QFETCH(int, before);
+        QFETCH(int, signal);
+        QFETCH(QStringList, left);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray native = QFile::encodeName(folder.path());
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            ::_exit(_child(Before(before), native, signal));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("the child ended with %1").arg(WEXITSTATUS(status))));
+        QCOMPARE(WTERMSIG(status), signal);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsSignalRemoval)
+#include "test_levels_signal_removal.moc"
