@@ -16,6 +16,7 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -57,6 +58,15 @@ void _small_file_size_limit()
     const struct rlimit limit = {100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, SIG_DFL);
+}
+
+// The same limit with its signal ignored, as some shells and CI runners
+// start their jobs: the write fails with EFBIG instead.
+void _small_file_size_limit_ignored()
+{
+    const struct rlimit limit = {100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 #endif
 
@@ -477,6 +487,82 @@ private slots:
         QCOMPARE(run.status, -1); // ended by SIGXFSZ
         QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
         QCOMPARE(_left_over(), QStringList{QStringLiteral("out.txt")});
+#endif
+    }
+
+    // A result that cannot be written is a failure, whether it is OUT or, as
+    // git's driver, git's own temporary copy of ours (written without a sync
+    // to the disk, which git does without): the file keeps what it held, and
+    // no temporary file is left beside it.
+    void unwritable_result_is_a_failure_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OUT") << QStringList{QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                                            QStringLiteral("theirs.txt"), OUT_OPTION, QStringLiteral("out.txt")}
+                             << QStringLiteral("out.txt");
+        QTest::newRow("as git's driver") << QStringList{QStringLiteral("--git"), QStringLiteral("base.txt"),
+                                                        QStringLiteral("ours.txt"), QStringLiteral("theirs.txt"),
+                                                        QStringLiteral("level.txt")}
+                                         << QStringLiteral("ours.txt");
+    }
+    void unwritable_result_is_a_failure()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file-size limits are Unix's");
+#else
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, result);
+        _write_versions(OURS, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        const QByteArray before = read_file(_path(result));
+        const ToolRun run = _merge(
+            arguments, [](QProcess &process) { process.setChildProcessModifier(_small_file_size_limit_ignored); });
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err,
+                 "razirava-levels: merge: " + result.toUtf8()
+                     + ": the result could not be written: " + qt_error_string(EFBIG).toUtf8() + '\n');
+        QCOMPARE(read_file(_path(result)), before);
+        QCOMPARE(_left_over(), QStringList{QStringLiteral("out.txt")});
+#endif
+    }
+
+    // A signal that ends the merge while git merges copies of piped versions
+    // (here sent by a stand-in for git, so that it comes just then) takes
+    // the copies with it: the TMPDIR is empty afterwards (cleanup() checks),
+    // and OUT is as it was.
+    void ended_by_a_signal_removes_the_copies_data()
+    {
+        QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
+        for (const auto &[name, signal] : {std::pair{"HUP", SIGHUP}, std::pair{"INT", SIGINT},
+                                           std::pair{"TERM", SIGTERM}, std::pair{"XCPU", SIGXCPU}, std::pair {
+                                               "XFSZ",
+                                               SIGXFSZ
+                                           }})
+            QTest::addRow("SIG%s", name) << signal;
+#endif
+    }
+    void ended_by_a_signal_removes_the_copies()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("signals are Unix's");
+#else
+        if (!_have("bash"))
+            QSKIP("needs bash for <(...)");
+        QFETCH(int, signal);
+        _write_versions(NOTED, THEIRS);
+        QVERIFY(write_file(_path(QStringLiteral("out.txt")), BEFORE));
+        QVERIFY(QDir(_dir->path()).mkdir(QStringLiteral("bin")));
+        QVERIFY(write_file(_path(QStringLiteral("bin/git")),
+                           QByteArray("#!/bin/sh\nkill -") + QByteArray::number(signal) + " \"$PPID\"\n"));
+        QVERIFY(QFile::setPermissions(_path(QStringLiteral("bin/git")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const ToolRun run =
+            _shell(QStringLiteral("PATH=\"$PWD/bin:$PATH\" \"$0\" merge <(cat base.txt) "
+                                  "<(cat ours.txt) <(cat theirs.txt) -o out.txt; exit $?"));
+        QCOMPARE(run.status, 128 + signal);
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), BEFORE);
 #endif
     }
 

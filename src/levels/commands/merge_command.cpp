@@ -46,7 +46,8 @@ const char *const ROLES[] = {"BASE", "OURS", "THEIRS"};
 
 // The result to OUT, or to standard output for "-" and the names that
 // reopen it; false once said as the call's error.
-bool _write_result(const QString &out_argument, const QByteArray &bytes, const CommandCall &call)
+bool _write_result(const QString &out_argument, const QByteArray &bytes, const CommandCall &call,
+                   Durability durability = Durability::SYNCED)
 {
     const StandardStream stream =
         out_argument == QStringLiteral("-") ? StandardStream::STANDARD_OUTPUT : standard_stream_named(out_argument);
@@ -55,7 +56,7 @@ bool _write_result(const QString &out_argument, const QByteArray &bytes, const C
                             call.command.name, bytes, "the merged level")
             == 0;
     QString error;
-    if (write_output_file(out_argument, false, bytes, &error))
+    if (write_output_file(out_argument, false, bytes, &error, durability))
         return true;
     report_error(call, printable_file_name(out_argument) + ": the result could not be written: " + error.toUtf8());
     return false;
@@ -228,7 +229,8 @@ int run_merge(const CommandCall &call)
     const QByteArray line_end = line_end_of(versions[1].level.bytes);
     const LevelFileMerge merge = added_on_both ? merge_added_level_file(*grids[1], *grids[2], line_end)
                                                : merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
-    if (!_write_result(out_argument, merge.text, call))
+    // git reads its %A back at once and throws it away: not synced first.
+    if (!_write_result(out_argument, merge.text, call, driver ? Durability::UNSYNCED : Durability::SYNCED))
         return 2;
     if (QString error; !report_conflicts(merge, merged, err, &error))
         return report_unwritten(call, "the report", error);

@@ -49,7 +49,8 @@ bool _write_into(const QByteArray &name, const QByteArray &bytes, QString *error
 }
 
 // A regular file (or none yet) at `name`: written aside and renamed over it.
-bool _replace(const QByteArray &name, const struct stat *existing, const QByteArray &bytes, QString *error)
+bool _replace(const QByteArray &name, const struct stat *existing, const QByteArray &bytes, Durability durability,
+              QString *error)
 {
     QByteArray target = name;
     if (existing) {
@@ -99,7 +100,7 @@ bool _replace(const QByteArray &name, const struct stat *existing, const QByteAr
     if (!write_all(file, bytes, error))
         return false;
     file.close();
-    if (!temporary.commit()) {
+    if (!temporary.commit(durability == Durability::SYNCED)) {
         *error = temporary.error();
         return false;
     }
@@ -146,7 +147,8 @@ StandardStream standard_stream_named(const QString &path)
 
 #ifdef Q_OS_UNIX
 
-bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error)
+bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error,
+                       Durability durability)
 {
     const QByteArray name = native_file_name(path);
     struct stat info = {};
@@ -158,10 +160,10 @@ bool write_output_file(const QString &path, bool only_regular, const QByteArray 
         // A link to a file not there yet is written through: the new file
         // goes where the link leads (and fails when its folder is missing),
         // never over the link itself.
-        return _replace(_link_target(name), nullptr, bytes, error);
+        return _replace(_link_target(name), nullptr, bytes, durability, error);
     }
     if (S_ISREG(info.st_mode))
-        return _replace(name, &info, bytes, error);
+        return _replace(name, &info, bytes, durability, error);
     if (only_regular) {
         *error = not_a_regular_file(info.st_mode);
         return false;
@@ -171,7 +173,7 @@ bool write_output_file(const QString &path, bool only_regular, const QByteArray 
 
 #else
 
-bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error)
+bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error, Durability)
 {
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isFile()) {

@@ -12,6 +12,14 @@ namespace ow::levels {
 
 enum class StandardStream { NEITHER, STANDARD_OUTPUT, STANDARD_ERROR };
 
+// Whether a regular file written aside reaches the disk before it is
+// renamed over the old one. Always for a file a user names; not for a
+// temporary file a program reads back at once and throws away (git's %A of
+// a merge driver: git syncs nothing of the work tree by default, and the
+// sync costs more than the merge). Either way the file is never found
+// half-written after a failure that is reported.
+enum class Durability { SYNCED, UNSYNCED };
+
 // Which standard stream `path` reopens (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 and the same for 2). Opening one would give a second,
 // independent description of what the stream leads to: a log opened for
@@ -30,6 +38,8 @@ StandardStream standard_stream_named(const QString &path);
 // else there (a pipe, a device such as /dev/null, a terminal) is written
 // into, unless `only_regular`, when it is refused. False with the reason in
 // *error. The temporary file goes on the signals temporary_file.h handles.
-bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error);
+// (Windows saves through QSaveFile, which always syncs.)
+bool write_output_file(const QString &path, bool only_regular, const QByteArray &bytes, QString *error,
+                       Durability durability = Durability::SYNCED);
 
 } // namespace ow::levels
