@@ -36,7 +36,21 @@ const CommandHelp MERGE_HELP{
     "markers or notes) is merged line by line by 'git merge-file' instead.\n"
     "A version may be a pipe (<(git show :1:FILE)): it is read whole first,\n"
     "within 1 MiB, and refused when nothing comes through it for a while.\n",
-    nullptr, "'razirava-levels git-setup' makes git use this command for level files.\n"};
+    nullptr,
+    "'razirava-levels git-setup' makes git use this command for level files.\n"
+    "\n"
+    "As git's merge driver it is given no -X option of git's: 'git merge -X\n"
+    "theirs' (or ours, and 'git rebase -X ...') still keeps ours at each\n"
+    "conflicting cell; take a whole side with 'git checkout --theirs FILE'. An\n"
+    "octopus merge ('git merge a b c') and 'git merge -s resolve' do not run the\n"
+    "driver at all and merge levels line by line (the octopus gives up where\n"
+    "lines conflict): merge one branch at a time.\n"
+    "During a rebase, OURS is the branch being rebased onto and THEIRS your\n"
+    "commit being replayed, so 'the merge keeps ours' keeps the teammate's cell.\n"
+    "Both sides having added the level (git's BASE is empty), each cell where\n"
+    "the two differ is a conflict that keeps ours. A merge commit git makes\n"
+    "itself runs its pre-merge-commit hook, not pre-commit; cherry-pick, rebase\n"
+    "and am run neither: check levels in those hooks and in CI.\n"};
 
 // git merge-file returns the number of conflicts (at most 127), or a
 // negative number (255 here) when it fails.
