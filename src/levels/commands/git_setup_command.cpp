@@ -8,6 +8,7 @@
 #include "level_file_merge.h"
 #include "output_stream.h"
 #include "unmerged_level.h"
+#include "user_attributes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,23 +179,6 @@ std::optional<QString> _work_tree(const CommandCall &call)
         return std::nullopt;
     }
     return QString::fromUtf8(git.out.trimmed());
-}
-
-// The user's own attributes file, as git finds it: core.attributesFile,
-// else $XDG_CONFIG_HOME/git/attributes, else ~/.config/git/attributes.
-std::optional<QString> _user_attributes_path(QString *error)
-{
-    const GitRun git = run_git({QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--type=path"),
-                                QStringLiteral("--get"), QStringLiteral("core.attributesFile")});
-    if (git.ok() && !git.out.trimmed().isEmpty())
-        return QFileInfo(QString::fromUtf8(git.out.trimmed())).absoluteFilePath();
-    if (!git.ran || git.status != 1) { // 1: not set
-        *error = git_failure(git);
-        return std::nullopt;
-    }
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString config = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg;
-    return config + QStringLiteral("/git/attributes");
 }
 
 // The attributes file with a line for each pattern, each of ours upgraded to
@@ -445,15 +429,17 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
         return false;
     }
     _add_named_drivers(*attributes, named);
-    if (const std::optional<QString> user = _user_attributes_path(error)) {
-        attributes = read_attributes_file(*user, error);
+    const std::optional<UserAttributes> user = user_attributes_in(top, error);
+    if (!user)
+        return false;
+    if (!user->path.isEmpty()) {
+        const std::optional<QString> file = followed_links(user->path, error);
+        attributes = file ? read_attributes_file(*file, error) : std::nullopt;
         if (!attributes) {
-            *error = *user + QStringLiteral(" could not be read: ") + *error;
+            *error = user->path + QStringLiteral(" could not be read: ") + *error;
             return false;
         }
         _add_named_drivers(*attributes, named);
-    } else {
-        return false;
     }
     // The index, not the work tree: a sparse checkout leaves tracked files out of it.
     const GitRun files = run_git({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--stage"),
@@ -629,13 +615,21 @@ int run_git_setup(const CommandCall &call)
     int status = 0;
     if (options.is_set(global_option)) {
         // For every repository, from anywhere: no repository is looked at.
-        QString error;
-        const std::optional<QString> user = _user_attributes_path(&error);
-        if (!user) {
-            _fail(call, error);
-            return 2;
+        // The patterns go to the file git reads, through any links to it.
+        QString file;
+        QByteArray label;
+        if (!patterns.isEmpty()) {
+            QString error;
+            const std::optional<UserAttributes> user = user_attributes_for_every_repository(&error);
+            const std::optional<QString> followed = user ? followed_links(user->path, &error) : std::nullopt;
+            if (!followed) {
+                _fail(call, error);
+                return 2;
+            }
+            file = *followed;
+            label = QDir::toNativeSeparators(user->path).toUtf8();
         }
-        status = _set_up(*user, QDir::toNativeSeparators(*user).toUtf8(), patterns, true, said, call);
+        status = _set_up(file, label, patterns, true, said, call);
     } else {
         const std::optional<QString> top = _work_tree(call);
         if (!top)
