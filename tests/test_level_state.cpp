@@ -7,8 +7,13 @@
 
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 using namespace ow;
 Q_DECLARE_METATYPE(ow::CellType)
+using LevelChange = std::function<void()>;
+Q_DECLARE_METATYPE(LevelChange)
 
 namespace {
 
@@ -197,6 +202,72 @@ private Q_SLOTS:
         QCOMPARE(count_cells(CellType::SOLID_BRICK), 530);
         QCOMPARE(cell_at(10, 10), CellType::DOOR);
         QCOMPARE(cell_at(14, 10), CellType::BEAR);
+    }
+
+    // What the views of the level (the board of every open window) are told:
+    // each change once, after it is complete, so that a view repaints the
+    // level as it now is; a drag step that changed nothing (over the door, or
+    // refused by a limit) is no change, so a drag along the door repaints
+    // nothing.
+    void views_are_told_of_each_change_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<LevelChange>("change");
+        QTest::addColumn<int>("told");
+        const QStringList starting;
+        QTest::newRow("press") << starting << LevelChange([] { toggle_grid_entry(2, 2); }) << 1;
+        QTest::newRow("drag paints") << starting << LevelChange([] { paint_drag_cell(2, 2, CellType::BRICK); }) << 1;
+        QTest::newRow("drag moves the bear")
+            << starting << LevelChange([] { paint_drag_cell(3, 3, CellType::BEAR); }) << 1;
+        QTest::newRow("drag over the door")
+            << starting << LevelChange([] { paint_drag_cell(10, 10, CellType::BRICK); }) << 0;
+        QTest::newRow("drag refused by a limit")
+            << _rows_with('@', 50) << LevelChange([] { paint_drag_cell(2, 5, CellType::CRATE); }) << 0;
+        QTest::newRow("palette selection")
+            << starting << LevelChange([] { set_current_cell_type(CellType::CRATE); }) << 1;
+        QTest::newRow("level loaded") << starting << LevelChange([] { load_rows({QStringLiteral("###")}); }) << 1;
+        QTest::newRow("fill") << starting << LevelChange([] { fill_level(CellType::SOLID_BRICK); }) << 1;
+        QTest::newRow("new level") << _rows_with('#', 3) << LevelChange([] { init_grid(); }) << 1;
+    }
+
+    void views_are_told_of_each_change()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(LevelChange, change);
+        QFETCH(int, told);
+        if (rows.isEmpty())
+            init_grid();
+        else
+            load_rows(rows);
+        set_current_cell_type(CellType::BRICK);
+        std::vector<Grid> seen;
+        const LevelObserverId view = add_level_observer([&seen] { seen.push_back(copy_grid()); });
+        change();
+        remove_level_observer(view);
+        QCOMPARE(int(seen.size()), told);
+        for (const Grid &grid_seen : seen)
+            QVERIFY(grid_seen == grid());
+    }
+
+    // A window that closes stops listening; the others are still told, also
+    // when the one closing goes while they are being told.
+    void closed_views_are_not_told()
+    {
+        init_grid();
+        int first = 0;
+        int second = 0;
+        LevelObserverId closing = 0;
+        closing = add_level_observer([&] {
+            ++first;
+            remove_level_observer(closing);
+        });
+        const LevelObserverId staying = add_level_observer([&second] { ++second; });
+        toggle_grid_entry(2, 2);
+        toggle_grid_entry(2, 2);
+        remove_level_observer(staying);
+        toggle_grid_entry(2, 2);
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 2);
     }
 
     void modification_hook()
