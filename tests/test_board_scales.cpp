@@ -221,6 +221,37 @@ private Q_SLOTS:
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
     }
 
+    // The board with its corner on a whole device pixel at a ratio that is
+    // not whole, as where the window puts it a multiple of 4 pixels down at
+    // 125 % (or a picture of the board alone): drawn as evenly as anywhere.
+    void drawn_evenly_from_a_whole_device_pixel_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("line");
+        QTest::newRow("125 %") << 1.25 << 20 << 1;
+        QTest::newRow("150 %") << 1.5 << 20 << 2;
+        QTest::newRow("175 % at 40") << 1.75 << 40 << 2;
+    }
+    void drawn_evenly_from_a_whole_device_pixel()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, c);
+        QFETCH(int, line);
+        prefs::set_cell_size(c);
+        init_grid();
+        LevelWidget board(QStringLiteral(IMAGES_DIR));
+        QImage image(QSize(std::ceil(board.width() * ratio), std::ceil(board.height() * ratio)), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        board.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        image.setDevicePixelRatio(1);
+        const BoardPicture reading = read_board_picture(image);
+        QCOMPARE(reading.board.topLeft(), QPoint(0, 0));
+        const QString uneven = uneven_lines(reading, line);
+        QVERIFY2(uneven.isEmpty(), qPrintable(uneven));
+    }
+
     // At a whole ratio every pixel of the board becomes a square block of
     // device pixels: the board is the one at 100 % magnified, lines, cross,
     // frame and tiles alike. (At cell sizes other than multiples of 20 the
