@@ -497,6 +497,87 @@ private Q_SLOTS:
 #endif
     }
 
+    // A level on a file system mounted read-only (a locked memory card, a
+    // share mounted so): the save says so and leaves the file as it was,
+    // whichever way it would have been written.
+    void save_on_a_read_only_file_system_data()
+    {
+        QTest::addColumn<bool>("linked");
+        // Qt's save file refuses before it starts, in words of its own.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("replaced file") << false << QString();
+        QTest::newRow("hard-linked file, written in place") << true << qt_error_string(EROFS);
+    }
+
+    void save_on_a_read_only_file_system()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(bool, linked);
+        QFETCH(QString, reason);
+        const QString folder = _path(QStringLiteral("tiny"));
+        QVERIFY(QDir().mkdir(folder));
+        TinyFileSystem tiny(folder);
+        if (!tiny.mounted()) {
+            if (child_role() == MOUNTING_ROLE)
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
+            _run_again_where_mounting_is_allowed(tiny.why_not());
+            return;
+        }
+        const QString file = folder + QStringLiteral("/level");
+        QVERIFY(write_file(file, "old level\n"));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(file).constData(),
+                           QFile::encodeName(folder + QStringLiteral("/other name")).constData())
+                    == 0);
+        QVERIFY(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+
+        QString error;
+        QVERIFY(!write_level_file(file, striped_level_text(), &error));
+        QVERIFY(!error.isEmpty());
+        if (!reason.isEmpty())
+            QCOMPARE(error, reason);
+        QCOMPARE(read_file(file), QByteArray("old level\n"));
+#else
+        QSKIP("needs a tmpfs mounted in a private mount namespace");
+#endif
+    }
+
+    // A level file mounted over a name of its own (a container given one
+    // file, as `docker run -v ./pack/one.lvl:/work/one.lvl` gives it): no
+    // new file can be renamed over a mount, so the save writes the file
+    // itself, and what the name leads to is the new level.
+    void save_over_a_file_mounted_on_its_own()
+    {
+#ifdef Q_OS_LINUX
+        const QString folder = _path(QStringLiteral("tiny"));
+        QVERIFY(QDir().mkdir(folder));
+        TinyFileSystem tiny(folder);
+        if (!tiny.mounted()) {
+            if (child_role() == MOUNTING_ROLE)
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
+            _run_again_where_mounting_is_allowed(tiny.why_not());
+            return;
+        }
+        const QString outside = folder + QStringLiteral("/outside.lvl");
+        const QString file = folder + QStringLiteral("/level");
+        QVERIFY(write_file(outside, "old level\n"));
+        QVERIFY(write_file(file, ""));
+        const QByteArray name = QFile::encodeName(file);
+        QVERIFY(::mount(QFile::encodeName(outside).constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0);
+        struct Unmounted {
+            QByteArray name;
+            ~Unmounted() { ::umount2(name.constData(), MNT_DETACH); }
+        } unmounted{name};
+
+        QString error;
+        QVERIFY2(write_level_file(file, striped_level_text(), &error), qPrintable(error));
+        QCOMPARE(read_file(file), striped_level_text());
+        QCOMPARE(read_file(outside), striped_level_text());
+#else
+        QSKIP("needs a tmpfs mounted in a private mount namespace");
+#endif
+    }
+
     // errno says nothing after a call that succeeded; a save that began
     // with EINTR left in it from some earlier call must write once and
     // return, not retry the write for ever.

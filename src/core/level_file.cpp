@@ -178,6 +178,15 @@ bool _must_write_in_place(const QString &path, const struct stat &info)
     // keep the old level.
     if (info.st_nlink > 1)
         return true;
+#ifdef Q_OS_LINUX
+    // A file mounted over its name (a container given a single file) cannot
+    // be renamed over: the rename fails with EBUSY.
+    struct statx mount_info = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, 0, &mount_info) == 0
+        && (mount_info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+        && (mount_info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+#endif
     // The replacement is made beside the file the links lead to, and needs a
     // folder we may write; the file itself may still be writable.
     const QString target = QFileInfo(path).canonicalFilePath();
