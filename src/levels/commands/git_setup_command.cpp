@@ -7,6 +7,7 @@
 #include "level_file.h"
 #include "level_file_merge.h"
 #include "output_stream.h"
+#include "temporary_file.h"
 #include "unmerged_level.h"
 #include "user_attributes.h"
 
@@ -611,6 +612,10 @@ int run_git_setup(const CommandCall &call)
     for (const QString &pattern : patterns)
         if (const QString problem = _pattern_problem(pattern); !problem.isEmpty())
             return options.usage_error(problem);
+            // A signal that ends a run holding an attributes file's lock removes it.
+#ifdef Q_OS_UNIX
+    remove_temporary_files_on_fatal_signals();
+#endif
     QByteArray said;
     int status = 0;
     if (options.is_set(global_option)) {

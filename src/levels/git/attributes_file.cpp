@@ -1,6 +1,7 @@
 #include "attributes_file.h"
 
 #include "level_file.h"
+#include "temporary_file.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -122,8 +123,20 @@ AttributesLock::AttributesLock(const QString &path) : _path(path), _lock_path(pa
 
 AttributesLock::~AttributesLock()
 {
-    if (_held)
-        QFile::remove(_lock_path);
+    if (!_held)
+        return;
+    _release();
+    QFile::remove(_lock_path);
+}
+
+// Before the lock is removed or renamed, not after: a signal in between then
+// leaves the lock behind, where after it could remove another run's new one.
+void AttributesLock::_release()
+{
+#ifdef Q_OS_UNIX
+    unregister_removal_on_signal(_registration);
+#endif
+    _registration = -1;
 }
 
 bool AttributesLock::acquire(QString *error)
@@ -135,6 +148,10 @@ bool AttributesLock::acquire(QString *error)
         QFile lock(_lock_path);
         if (lock.open(QIODevice::NewOnly)) {
             _held = true;
+#ifdef Q_OS_UNIX
+            // Made by this run (exclusively), so a signal may remove it.
+            _registration = register_removal_on_signal(QFile::encodeName(_lock_path));
+#endif
             return true;
         }
         if (!QFileInfo::exists(_lock_path) && !QFileInfo(_lock_path).isSymLink()) {
@@ -197,6 +214,7 @@ bool AttributesLock::commit(const QByteArray &bytes, QString *error)
         return false;
     }
     file.close();
+    _release();
     if (::rename(lock_name.constData(), QFile::encodeName(_path).constData()) != 0) {
         *error = _system_error(errno);
         return false;

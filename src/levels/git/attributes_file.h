@@ -22,7 +22,11 @@ constexpr qsizetype ATTRIBUTES_MAX_LINE = 2048;
 std::optional<QByteArray> read_attributes_file(const QString &path, QString *error);
 
 // PATH.lock, held from acquire() until commit() renames it over PATH or the
-// object goes (which removes it).
+// object goes (which removes it). As git does with its own locks, a signal
+// that ends the process while it holds the lock (Ctrl+C, kill, a closed
+// terminal) removes it too, once remove_temporary_files_on_fatal_signals()
+// is in place: a lock left behind would stop every later run until someone
+// removed it by hand.
 class AttributesLock
 {
 public:
@@ -38,9 +42,13 @@ public:
     bool commit(const QByteArray &bytes, QString *error);
 
 private:
+    void _release();
+
     QString _path;
     QString _lock_path;
     bool _held = false;
+    // The lock's registration for removal on a signal, -1 for none.
+    int _registration = -1;
 };
 
 } // namespace ow::levels

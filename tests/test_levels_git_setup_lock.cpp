@@ -1,0 +1,146 @@
+// razirava-levels git-setup ended by a real signal while it holds the lock
+// of an attributes file: the lock goes with it, as git's own locks do, so
+// the next run does not wait for it and ask for it to be removed by hand.
+
+#include "git_test_case.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+const QString SETUP = QStringLiteral("git-setup");
+
+#ifdef Q_OS_UNIX
+// Whether the process `pid` has ended: gone, or a zombie no one has reaped
+// yet (not every container's first process reaps the orphans it is given).
+bool _ended(pid_t pid)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray stat = read_file(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype name_end = stat.lastIndexOf(')');
+    return stat == "<unreadable>" || (name_end >= 0 && stat.mid(name_end + 2, 1) == "Z");
+#else
+    return ::kill(pid, 0) != 0;
+#endif
+}
+#endif
+
+QString _shell_quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+class TestLevelsGitSetupLock : public GitTestCase
+{
+    Q_OBJECT
+private Q_SLOTS:
+
+#ifdef Q_OS_UNIX
+    void a_signal_removes_the_lock_data()
+    {
+        QTest::addColumn<bool>("global");
+        QTest::addColumn<bool>("linked"); // the user's attributes file a link into a dotfiles folder
+        QTest::addColumn<int>("signal");
+        for (const auto &[name, signal] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+            QTest::addRow(".gitattributes, %s", name) << false << false << signal;
+            QTest::addRow("the user's attributes, %s", name) << true << false << signal;
+        }
+        QTest::newRow("the user's attributes through a link, SIGTERM") << true << true << int(SIGTERM);
+    }
+
+    // Held inside the lock by a git that does not answer its first config
+    // call (it tells the test it has been asked, then waits), the run is
+    // ended by a signal: no lock is left, nothing half-done is written, and
+    // the next run sets up at once.
+    void a_signal_removes_the_lock()
+    {
+        QFETCH(bool, global);
+        QFETCH(bool, linked);
+        QFETCH(int, signal);
+        const QString home = repo().home();
+        QString attributes =
+            global ? home + QStringLiteral("/.config/git/attributes") : repo().path(QStringLiteral(".gitattributes"));
+        if (linked) {
+            QVERIFY(QDir().mkpath(home + QStringLiteral("/dotfiles")) && QDir().mkpath(QFileInfo(attributes).path()));
+            QVERIFY(QFile::link(home + QStringLiteral("/dotfiles/attributes"), attributes));
+            attributes = home + QStringLiteral("/dotfiles/attributes");
+        }
+        const QString lock = attributes + QStringLiteral(".lock");
+
+        // A git on PATH before the real one: the first setting it is asked
+        // for, it writes its process id to `asked` and then waits, writing a
+        // byte now and then, so that it ends (on a broken pipe) soon after
+        // the run that started it.
+        const QString real_git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        const QString bin = home + QStringLiteral("/fake bin");
+        const QString asked = home + QStringLiteral("/asked");
+        QVERIFY(QDir().mkpath(bin));
+        const QString script = QStringLiteral(
+                                   "#!/bin/sh\n"
+                                   "for argument; do\n"
+                                   "  if [ \"$argument\" = merge.razirava.name ]; then\n"
+                                   "    echo $$ > %1\n"
+                                   "    while printf x; do sleep 0.05; done\n"
+                                   "    exit 1\n"
+                                   "  fi\n"
+                                   "done\n"
+                                   "exec %2 \"$@\"\n")
+                                   .arg(_shell_quoted(asked), _shell_quoted(real_git));
+        QVERIFY(write_file(bin + QStringLiteral("/git"), script.toUtf8()));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"), QFile::ReadOwner | QFile::ExeOwner));
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(repo().top());
+        // Whatever the test was started with, the run gets each signal's default.
+        run.setChildProcessModifier([] {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int each : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(each, SIG_DFL);
+        });
+        QStringList arguments{SETUP, QStringLiteral("levels/*.txt")};
+        if (global)
+            arguments.insert(1, QStringLiteral("--global"));
+        run.start(LEVELS_TOOL_PATH, arguments);
+        QVERIFY(run.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(asked).size() > 0 || run.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(run.state() == QProcess::Running, run.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(lock));
+
+        QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(lock));
+        QVERIFY(!QFileInfo::exists(attributes));
+        if (linked)
+            QVERIFY(QFileInfo(home + QStringLiteral("/.config/git/attributes")).isSymLink());
+        // The waiting git ends with the run's pipe; it must not outlive the test.
+        const pid_t waiting = pid_t(read_file(asked).trimmed().toInt());
+        QVERIFY(waiting > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(_ended(waiting), 60000);
+
+        const ToolRun again = repo().tool(arguments);
+        QCOMPARE(again.err, QByteArray());
+        QCOMPARE(again.status, 0);
+        QCOMPARE(read_file(attributes), QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n"));
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TestLevelsGitSetupLock)
+#include "test_levels_git_setup_lock.moc"
+#include "moc_git_test_case.cpp"
