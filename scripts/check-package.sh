@@ -11,6 +11,14 @@
 #    source in two folders, as two clones of one commit would be, and compares
 #    the two: they must be one and the same file.
 #
+# The checkers judge a package as Debian builds it, optimised and hardened:
+# a Debug build folder has no _FORTIFY_SOURCE (it needs optimisation, and
+# lintian says hardening-no-fortify-functions), a sanitizer build no
+# hardening at all. From such a folder the package checked is the release
+# package scripts/package.sh makes from the same source, in a folder of its
+# own (the first of the two builds, when they are made); the install and
+# uninstall still take the folder given.
+#
 #   scripts/check-package.sh build                # all three
 #   scripts/check-package.sh --no-rebuild build   # not the two builds (package.sh)
 set -euo pipefail
@@ -46,21 +54,57 @@ trap restore EXIT
 export TMPDIR=$work/tmp
 mkdir "$TMPDIR"
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
-    echo "check-package: cpack failed" >&2
-    exit 1
-fi
-deb=$(ls "$work"/out/*.deb)
-echo "== $(basename "$deb")"
-dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
-dpkg-deb --contents "$deb" | awk '{print $6, $7, $8}'
+# The release package, built by package.sh from a copy of the source in
+# $work/NAME as a clone has it (no build folders); its path in debs[NAME],
+# or its log's end as a complaint.
+declare -A debs
+release_package() {
+    local source=$work/$1/razirava
+    mkdir -p "$source"
+    tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$source" -xf -
+    # With ccache, a second build takes the first one's objects wherever
+    # the compiler's input is the same, paths relative to $work.
+    if ! CCACHE_BASEDIR=$work BUILD_DIR=$source/build-release NO_CHECKS=1 bash "$source/scripts/package.sh" \
+        >"$work/$1.log" 2>&1; then
+        complain "$(tail -n 30 "$work/$1.log")"
+        return 1
+    fi
+    debs[$1]=$(tail -n 1 "$work/$1.log")
+}
+[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 complaints=0
 complain() {
     echo "$1"
     complaints=$((complaints + 1))
 }
+
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+not_release=
+if [ "$(cache_value CMAKE_BUILD_TYPE)" = Debug ]; then
+    not_release="a Debug build, without _FORTIFY_SOURCE"
+elif [ -n "$(cache_value RAZIRAVA_SANITIZE)" ]; then
+    not_release="a sanitizer build, without hardening"
+elif [ "$(cache_value RAZIRAVA_HARDENING)" = OFF ]; then
+    not_release="a build without hardening"
+fi
+if [ -n "$not_release" ]; then
+    echo "== $build is $not_release: checking the release package of the same source instead"
+    if ! release_package one; then
+        echo "check-package: the release package could not be built" >&2
+        exit 1
+    fi
+    deb=${debs[one]}
+elif ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "check-package: cpack failed" >&2
+    exit 1
+else
+    deb=$(ls "$work"/out/*.deb)
+fi
+echo "== $(basename "$deb")"
+dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
+dpkg-deb --contents "$deb" | awk '{print $6, $7, $8}'
 
 echo "== lintian --pedantic"
 # Everything but its advice against running as root (as CI does) counts.
@@ -104,29 +148,14 @@ fi
 
 if [ "$rebuild" = 1 ]; then
     echo "== reproducible: two builds of the package from two copies of the source"
-    # With ccache, the second build takes the first one's objects wherever
-    # the compiler's input is the same, paths relative to here.
-    export CCACHE_BASEDIR=$work
-    [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null &&
-        export CMAKE_CXX_COMPILER_LAUNCHER=ccache
-    debs=()
     for copy in one two; do
-        source=$work/$copy/razirava
-        mkdir -p "$source"
-        # The sources as a clone has them: no build folders.
-        tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$source" -xf -
-        if ! BUILD_DIR=$source/build-release NO_CHECKS=1 bash "$source/scripts/package.sh" \
-            >"$work/$copy.log" 2>&1; then
-            complain "$(tail -n 30 "$work/$copy.log")"
-            continue
-        fi
-        debs+=("$(tail -n 1 "$work/$copy.log")")
+        [ -n "${debs[$copy]:-}" ] || release_package "$copy" || true
     done
     if [ ${#debs[@]} -eq 2 ]; then
-        sha256sum "${debs[@]}" | sed "s|$work/||"
-        if [ "$(sha256sum <"${debs[0]}")" != "$(sha256sum <"${debs[1]}")" ]; then
+        sha256sum "${debs[one]}" "${debs[two]}" | sed "s|$work/||"
+        if [ "$(sha256sum <"${debs[one]}")" != "$(sha256sum <"${debs[two]}")" ]; then
             complain "the two builds of one source made different packages"
-            command -v diffoscope >/dev/null && diffoscope "${debs[@]}" | head -n 60
+            command -v diffoscope >/dev/null && diffoscope "${debs[one]}" "${debs[two]}" | head -n 60
         fi
     fi
 fi
