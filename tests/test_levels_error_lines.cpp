@@ -111,6 +111,9 @@ private slots:
         // Where there is no git at all (Wine) it says that instead, in the same shape.
         QTest::newRow("git-setup, outside a repository")
             << QStringList{QStringLiteral("git-setup")} << NO_REPOSITORY << QByteArray();
+        QTest::newRow("review, outside a repository")
+            << QStringList{QStringLiteral("review"), out, QStringLiteral("review.html")} << NO_REPOSITORY
+            << QByteArray();
     }
 
     void names_the_command()

@@ -140,6 +140,24 @@ const std::vector<Command> &commands()
          {{0, "when set up"},
           {1, "when (without PATTERN) a driver named is not configured or a level file is not covered"},
           {2, "for a usage error or trouble with git or .gitattributes"}}},
+        {"review",
+         "razirava-levels review [--cell-size N] [--summary MD] [REVISIONS] [-- PATH...] -o OUT",
+         "write one HTML page that shows every level a git change touches, before and after",
+         run_review_module,
+         true,
+         {{"--cell-size", "N",
+           "edge of a cell on the page in pixels, 1 to 49 (default 20);\n"
+           "pictures are drawn at twice N, sharp on dense screens"},
+          {"--summary", "MD",
+           "also append the summary as GitHub-flavoured Markdown to MD\n"
+           "(a CI job's \"$GITHUB_STEP_SUMMARY\")"},
+          {"-o", "OUT", "the page to write; - writes it to standard output"}},
+         {{0, "when the page was written and no changed level got worse"},
+          {1,
+           "when one did (an error check did not find before, or a level that could be finished and cannot)"},
+          {2,
+           "for a usage error, no repository, an unknown revision, or a page or summary that cannot be "
+           "written"}}},
     };
     return table;
 }
@@ -151,8 +169,9 @@ const char *const PROGRAM_INTRO =
     "them as the editor shows them (render), finds one run through every candy\n"
     "to the door (route), compares two versions cell by cell (diff), merges\n"
     "three cell by cell as git's merge driver (merge), finishes\n"
-    "the merges of level files git left conflicted (resolve), and sets a\n"
+    "the merges of level files git left conflicted (resolve), sets a\n"
     "repository up so that git merges and diffs levels with this program\n"
-    "(git-setup).\n";
+    "(git-setup), and shows every level a git change touches, drawn before and\n"
+    "after, on one page for a review (review).\n";
 
 } // namespace ow::levels

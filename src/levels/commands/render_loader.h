@@ -12,9 +12,13 @@ namespace ow::levels {
 // object. A module that is missing or cannot load is an error line and exit
 // status 2.
 int run_render_module(const CommandCall &call);
+// The same for `review`, which draws every level it shows.
+int run_review_module(const CommandCall &call);
 
-// What the module exports under RENDER_ENTRY: run_render itself.
+// What the module exports under RENDER_ENTRY and REVIEW_ENTRY: run_render
+// and run_review themselves.
 using RenderEntry = int (*)(const CommandCall &call);
 extern const char *const RENDER_ENTRY;
+extern const char *const REVIEW_ENTRY;
 
 } // namespace ow::levels

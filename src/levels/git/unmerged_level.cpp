@@ -96,14 +96,22 @@ BlobReader::~BlobReader()
 
 bool BlobReader::size_up(const std::vector<UnmergedFile> &files, QString *error)
 {
-    // "SHA TYPE SIZE\n" per blob asked for ("SHA missing\n" for none).
-    QByteArray request;
+    QList<QByteArray> blobs;
     for (const UnmergedFile &file : files)
         for (const QByteArray &blob : file.blobs)
-            if (!blob.isEmpty() && !_sizes.contains(blob)) {
-                request += blob + '\n';
-                _sizes.insert(blob, -1);
-            }
+            blobs << blob;
+    return size_up(blobs, error);
+}
+
+bool BlobReader::size_up(const QList<QByteArray> &blobs, QString *error)
+{
+    // "SHA TYPE SIZE\n" per blob asked for ("SHA missing\n" for none).
+    QByteArray request;
+    for (const QByteArray &blob : blobs)
+        if (!blob.isEmpty() && !_sizes.contains(blob)) {
+            request += blob + '\n';
+            _sizes.insert(blob, -1);
+        }
     if (request.isEmpty())
         return true;
     const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ public:
 
     // Asks git the size of every blob of `files`; false with the reason in *error.
     bool size_up(const std::vector<UnmergedFile> &files, QString *error);
+    // The same for any blobs.
+    bool size_up(const QList<QByteArray> &blobs, QString *error);
     // The size git gave for `blob`, or -1.
     qint64 size(const QByteArray &blob) const { return _sizes.value(blob, -1); }
     // The content of `blob`, or nothing with the reason in *error.
