@@ -213,11 +213,12 @@ std::optional<RevisionChanges> read_revision_changes(const RevisionRange &range,
     result.old_name = range.old_revision;
     result.new_name = range.new_revision.isEmpty() ? QLatin1String(WORK_TREE_NAME) : range.new_revision;
     if (range.merge_base) {
-        const GitRun base = run_git(
-            {QStringLiteral("merge-base"), QString::fromLatin1(*old_commit), QString::fromLatin1(*new_commit)});
+        const GitRun base =
+            run_git({QStringLiteral("merge-base"), QString::fromLatin1(*old_commit), QString::fromLatin1(*new_commit)});
         if (!base.ok()) {
-            *error = base.ran ? QStringLiteral("%1 and %2 have no merge base (a shallow clone has none: fetch "
-                                               "the whole history)")
+            *error = base.ran ? QStringLiteral(
+                                    "%1 and %2 have no merge base (a shallow clone has none: fetch "
+                                    "the whole history)")
                                     .arg(_quoted(range.old_revision), _quoted(range.new_revision))
                               : git_failure(base);
             return std::nullopt;
@@ -226,9 +227,14 @@ std::optional<RevisionChanges> read_revision_changes(const RevisionRange &range,
         result.old_name = QStringLiteral("the merge base of %1 and %2").arg(range.old_revision, range.new_revision);
     }
 
-    QStringList diff{QStringLiteral("diff"),       QStringLiteral("--raw"),       QStringLiteral("-z"),
-                     QStringLiteral("-M"),         QStringLiteral("--no-abbrev"), QStringLiteral("--no-ext-diff"),
-                     QStringLiteral("--no-relative"), QString::fromLatin1(*old_commit)};
+    QStringList diff{QStringLiteral("diff"),
+                     QStringLiteral("--raw"),
+                     QStringLiteral("-z"),
+                     QStringLiteral("-M"),
+                     QStringLiteral("--no-abbrev"),
+                     QStringLiteral("--no-ext-diff"),
+                     QStringLiteral("--no-relative"),
+                     QString::fromLatin1(*old_commit)};
     if (new_commit)
         diff << QString::fromLatin1(*new_commit);
     diff << QStringLiteral("--") << paths;

@@ -20,10 +20,10 @@ namespace ow::levels {
 // to B; "A...B", from the merge base of A and B to B. An empty side of
 // ".." or "..." is HEAD.
 struct RevisionRange {
-    QString old_revision;     // as given (or HEAD)
-    QString new_revision;     // as given; empty for the work tree
-    bool merge_base = false;  // "A...B": the old side is the merge base of both
-    QString text;             // how the page names the change: "main...topic"
+    QString old_revision;    // as given (or HEAD)
+    QString new_revision;    // as given; empty for the work tree
+    bool merge_base = false; // "A...B": the old side is the merge base of both
+    QString text;            // how the page names the change: "main...topic"
 };
 
 // The range REVISIONS name, or nothing with why in *problem (a usage error).

@@ -100,7 +100,8 @@ QString _status(const ChangedFile &file)
     case 'D':
         return QStringLiteral("deleted");
     case 'R':
-        return QStringLiteral("renamed from %1 (%2% similar)").arg(readable(file.before.path), QString::number(file.similarity));
+        return QStringLiteral("renamed from %1 (%2% similar)")
+            .arg(readable(file.before.path), QString::number(file.similarity));
     default:
         return QStringLiteral("modified");
     }
@@ -113,8 +114,9 @@ std::vector<const ReviewedLevel *> _summary_order(const ReviewPage &page)
     std::vector<const ReviewedLevel *> order;
     for (const ReviewedLevel &level : page.levels)
         order.push_back(&level);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ReviewedLevel *a, const ReviewedLevel *b) { return a->review.worse && !b->review.worse; });
+    std::stable_sort(order.begin(), order.end(), [](const ReviewedLevel *a, const ReviewedLevel *b) {
+        return a->review.worse && !b->review.worse;
+    });
     return order;
 }
 
@@ -191,8 +193,9 @@ void _write_summary(Html &html, const ReviewPage &page)
     if (page.levels.empty()) {
         html.element("p", QStringLiteral("No level changed."));
     } else {
-        html.raw(QStringLiteral("<table>\n<thead><tr><th>Level</th><th>Status</th><th>Before \u2192 after</th>"
-                                "<th>New errors</th></tr></thead>\n<tbody>\n"));
+        html.raw(
+            QStringLiteral("<table>\n<thead><tr><th>Level</th><th>Status</th><th>Before \u2192 after</th>"
+                           "<th>New errors</th></tr></thead>\n<tbody>\n"));
         for (const ReviewedLevel *level : _summary_order(page)) {
             html.raw(level->review.worse ? QStringLiteral("<tr class=\"worse\">") : QStringLiteral("<tr>"));
             html.raw(QStringLiteral("<td><a href=\"#%1\">").arg(_anchor(page, *level)))
@@ -209,8 +212,9 @@ void _write_summary(Html &html, const ReviewPage &page)
         html.raw(QStringLiteral("</tbody>\n</table>\n"));
     }
     if (!page.others.empty())
-        html.element("p", _plural(qsizetype(page.others.size()), "other file", "other files")
-                              + QStringLiteral(" under the level patterns changed (listed at the end)."));
+        html.element("p",
+                     _plural(qsizetype(page.others.size()), "other file", "other files")
+                         + QStringLiteral(" under the level patterns changed (listed at the end)."));
     html.raw(QStringLiteral("</section>\n"));
 }
 
@@ -380,16 +384,18 @@ QByteArray review_page_html(const ReviewPage &page)
     // anywhere; pictures come only from the page itself, and its one style
     // sheet only by its hash, so that even text that escaped its escaping
     // could not style the page.
-    const QString policy = QStringLiteral("default-src 'none'; img-src data:; style-src 'sha256-%1'; "
-                                          "base-uri 'none'; form-action 'none'")
-                               .arg(QString::fromLatin1(
-                                   QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64()));
+    const QString policy =
+        QStringLiteral(
+            "default-src 'none'; img-src data:; style-src 'sha256-%1'; "
+            "base-uri 'none'; form-action 'none'")
+            .arg(QString::fromLatin1(QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64()));
     Html html;
     html.raw(QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"));
     html.raw(QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">\n").arg(policy));
-    html.raw(QStringLiteral("<meta name=\"referrer\" content=\"no-referrer\">\n"
-                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                            "<meta name=\"color-scheme\" content=\"light dark\">\n"));
+    html.raw(
+        QStringLiteral("<meta name=\"referrer\" content=\"no-referrer\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<meta name=\"color-scheme\" content=\"light dark\">\n"));
     html.element("title", QStringLiteral("Level review: ") + page.range);
     html.raw(QStringLiteral("<style>") + QString::fromUtf8(style) + QStringLiteral("</style>\n</head>\n<body>\n"));
     html.element("h1", QStringLiteral("Level review"));
@@ -417,8 +423,8 @@ QByteArray review_summary_markdown(const ReviewPage &page)
     } else {
         md += QStringLiteral("| Level | Status | Before \u2192 after | New errors |\n|---|---|---|---|\n");
         for (const ReviewedLevel *level : _summary_order(page)) {
-            const QString name =
-                markdown_escaped(readable(level->file.path())) + (level->review.worse ? QStringLiteral(" **(worse)**") : QString());
+            const QString name = markdown_escaped(readable(level->file.path()))
+                + (level->review.worse ? QStringLiteral(" **(worse)**") : QString());
             md += QStringLiteral("| %1 | %2 | %3 | %4 |\n")
                       .arg(name, markdown_escaped(_status(level->file)), markdown_escaped(_verdicts(level->review)),
                            markdown_escaped(_new_errors(level->review)));

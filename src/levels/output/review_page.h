@@ -29,10 +29,10 @@ struct ReviewedLevel {
 };
 
 struct ReviewPage {
-    QString range;    // the REVISIONS as given: "main...topic"
-    QString old_name; // what the change starts from
-    QString new_name; // what it ends at
-    int cell_size = 20; // what a cell is shown at on the page
+    QString range;                     // the REVISIONS as given: "main...topic"
+    QString old_name;                  // what the change starts from
+    QString new_name;                  // what it ends at
+    int cell_size = 20;                // what a cell is shown at on the page
     std::vector<ReviewedLevel> levels; // in git's order
     // Changed files under the level patterns that are no level on either side.
     std::vector<ChangedFile> others;

@@ -82,8 +82,9 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
     };
     const std::optional<QString> &before = review.before.text;
     const std::optional<QString> &after = review.after.text;
-    if (before && !add(_scene(*before, picture_cell_size), QStringLiteral("Before"),
-                       name + QStringLiteral(" before the change, as the editor shows it")))
+    if (before
+        && !add(_scene(*before, picture_cell_size), QStringLiteral("Before"),
+                name + QStringLiteral(" before the change, as the editor shows it")))
         return false;
     if (after) {
         BoardScene scene = _scene(*after, picture_cell_size);
@@ -92,8 +93,9 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
         if (before) {
             _add_changes(scene, *before);
             caption = QStringLiteral("After, %1 changed framed").arg(_cells(int(scene.marked_cells.size())));
-            alt = name + QStringLiteral(" after the change, the %1 that changed framed in magenta")
-                             .arg(_cells(int(scene.marked_cells.size())));
+            alt = name
+                + QStringLiteral(" after the change, the %1 that changed framed in magenta")
+                      .arg(_cells(int(scene.marked_cells.size())));
         }
         if (!add(std::move(scene), caption, alt))
             return false;
@@ -108,7 +110,8 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
     if (after) {
         BoardScene scene = _scene(*after, picture_cell_size);
         _add_route(scene, review.after.plan);
-        if (!add(std::move(scene), review.after.finishable() ? QStringLiteral("Run after") : QStringLiteral("No run after"),
+        if (!add(std::move(scene),
+                 review.after.finishable() ? QStringLiteral("Run after") : QStringLiteral("No run after"),
                  name + QStringLiteral(" after the change: ") + _route_words(review.after)))
             return false;
     }

@@ -1,0 +1,431 @@
+// razirava-levels review in real git repositories: which changes each form
+// of REVISIONS shows, the status and pictures of added, deleted, renamed and
+// modified levels (each picture pixel for pixel what render writes for the
+// same version), a subfolder with PATHs, names no page may show raw, the
+// Markdown summary, and every error path as one line with OUT untouched.
+
+#include "git_test_case.h"
+#include "review_page_reading.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace review_reading;
+
+namespace {
+
+const QString OUT = QStringLiteral("-o");
+const QString PAGE = QStringLiteral("review.html");
+
+QStringList _sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestLevelsReview : public GitTestCase
+{
+    Q_OBJECT
+
+    ToolRun _sh(const QString &script, const QString &folder = {}) const
+    {
+        return run_program(QStringLiteral("sh"), {QStringLiteral("-c"), script},
+                           folder.isEmpty() ? repo().top() : folder);
+    }
+
+    QByteArray _page() const { return read_file(repo().path(PAGE)); }
+
+    // main: a.txt and b.txt; topic from there changes a.txt; main then
+    // breaks b.txt; topic is checked out with a.txt changed again, uncommitted.
+    void _two_branches() const
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), finishable_level()));
+        QVERIFY(repo().write(QStringLiteral("b.txt"), two_candy_level()));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QVERIFY(repo().switch_to(QStringLiteral("topic"), true));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), longer_level(), QStringLiteral("topic")));
+        QVERIFY(repo().switch_to(QStringLiteral("main")));
+        QVERIFY(repo().commit(QStringLiteral("b.txt"), broken_level(), QStringLiteral("main")));
+        QVERIFY(repo().switch_to(QStringLiteral("topic")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), two_candy_level()));
+    }
+
+    // One commit to the next: kept.txt modified, gone.txt deleted, moved.txt
+    // renamed, new.txt added broken, and a README that is no
+    // level; notes.md is outside the level patterns.
+    void _every_status() const
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("kept.txt"), finishable_level()));
+        QVERIFY(repo().write(QStringLiteral("gone.txt"), two_candy_level()));
+        QVERIFY(repo().write(QStringLiteral("moved.txt"), longer_level()));
+        QVERIFY(repo().write(QStringLiteral("README.txt"), "Levels by the team.\nSee the credits.\n"));
+        QVERIFY(repo().write(QStringLiteral("notes.md"), "draft\n"));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("kept.txt"), longer_level()));
+        QVERIFY(QFile::remove(repo().path(QStringLiteral("gone.txt"))));
+        QVERIFY(QFile::rename(repo().path(QStringLiteral("moved.txt")), repo().path(QStringLiteral("renamed.txt"))));
+        // Far from every level that goes, so that git takes it for no rename.
+        QVERIFY(repo().write(QStringLiteral("new.txt"), broken_level().chopped(29 * 16) + filled_rows(16)));
+        QVERIFY(repo().write(QStringLiteral("README.txt"), "Levels by the team.\nSee <the> credits & more.\n"));
+        QVERIFY(repo().write(QStringLiteral("notes.md"), "final\n"));
+        QVERIFY(repo().commit_all(QStringLiteral("two")));
+    }
+
+private slots:
+    void revision_forms_data()
+    {
+        QTest::addColumn<QStringList>("revisions");
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<int>("status");
+        const QString a = QStringLiteral("a.txt");
+        const QString b = QStringLiteral("b.txt");
+        // The work tree's a.txt has two candies, the same as b.txt before main broke it.
+        QTest::newRow("none: the work tree against HEAD") << QStringList() << QStringList{a} << 0;
+        QTest::newRow("A: the work tree against A") << QStringList{QStringLiteral("main")} << QStringList{a, b} << 0;
+        QTest::newRow("A..B") << QStringList{QStringLiteral("main..topic")} << QStringList{a, b} << 0;
+        QTest::newRow("A B") << QStringList{QStringLiteral("main"), QStringLiteral("topic")} << QStringList{a, b} << 0;
+        QTest::newRow("..B: from HEAD") << QStringList{QStringLiteral("..main")} << QStringList{a, b} << 1;
+        QTest::newRow("A...B: from the merge base")
+            << QStringList{QStringLiteral("main...topic")} << QStringList{a} << 0;
+        QTest::newRow("B...A: the other side") << QStringList{QStringLiteral("topic...main")} << QStringList{b} << 1;
+        QTest::newRow("A...: to HEAD") << QStringList{QStringLiteral("main...")} << QStringList{a} << 0;
+    }
+
+    void revision_forms()
+    {
+        QFETCH(QStringList, revisions);
+        QFETCH(QStringList, levels);
+        QFETCH(int, status);
+        _two_branches();
+        const ToolRun run = repo().tool(QStringList{QStringLiteral("review")} << revisions << OUT << PAGE);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(_sorted(level_names(_page())), levels);
+        QCOMPARE(run.status, status);
+    }
+
+    // Each status with its pictures: an added level only after, a deleted
+    // one only before; the summary counts them and lists the worse first.
+    void every_status()
+    {
+        _every_status();
+        const ToolRun run = repo().tool({QStringLiteral("review"), QStringLiteral("HEAD~..HEAD"), OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 1); // new.txt was added broken
+        const QByteArray html = _page();
+        QVERIFY(html.contains("4 levels changed: 1 added, 1 modified, 1 renamed, 1 deleted; 1 got worse."));
+        QCOMPARE(summary_names(html).front(), QStringLiteral("new.txt"));
+        QMap<QString, PageLevel> by_name;
+        for (const PageLevel &level : page_levels(html))
+            by_name.insert(level.name, level);
+        QCOMPARE(by_name.keys(),
+                 (QStringList{QStringLiteral("gone.txt"), QStringLiteral("kept.txt"), QStringLiteral("new.txt"),
+                              QStringLiteral("renamed.txt")}));
+        const PageLevel &added = by_name[QStringLiteral("new.txt")];
+        QCOMPARE(added.status, QStringLiteral("added"));
+        QVERIFY(added.worse);
+        QCOMPARE(added.captions(), (QStringList{QStringLiteral("After"), QStringLiteral("No run after")}));
+        QCOMPARE(added.verdict, QStringLiteral("none \u2192 not finishable: unreachable-candy at (7, 0) and 1 more"));
+        const PageLevel &deleted = by_name[QStringLiteral("gone.txt")];
+        QCOMPARE(deleted.status, QStringLiteral("deleted"));
+        QVERIFY(!deleted.worse);
+        QCOMPARE(deleted.captions(), (QStringList{QStringLiteral("Before"), QStringLiteral("Run before")}));
+        QCOMPARE(deleted.verdict, QStringLiteral("finishable in 8 moves \u2192 none"));
+        const PageLevel &renamed = by_name[QStringLiteral("renamed.txt")];
+        QVERIFY2(renamed.status.startsWith(QStringLiteral("renamed from moved.txt (")), qPrintable(renamed.status));
+        const PageLevel &kept = by_name[QStringLiteral("kept.txt")];
+        QCOMPARE(kept.status, QStringLiteral("modified"));
+        QCOMPARE(kept.verdict, QStringLiteral("finishable in 6 moves \u2192 finishable in 10 moves"));
+        QCOMPARE(kept.captions(),
+                 (QStringList{QStringLiteral("Before"), QStringLiteral("After"), QStringLiteral("Run before"),
+                              QStringLiteral("Run after")}));
+        QVERIFY(html.contains("3 cells changed"));
+        // The README is listed with its change, escaped; notes.md is not under the patterns.
+        QVERIFY(html.contains("<h3>README.txt</h3>"));
+        QVERIFY(html.contains("+ See &lt;the&gt; credits &amp; more."));
+        QVERIFY(!html.contains("notes.md"));
+        for (const PageLevel &level : by_name)
+            for (const PagePicture &picture : level.pictures) {
+                QCOMPARE(picture.image.size(), picture.shown * 2);
+                QVERIFY(picture.alt.startsWith(level.name + QLatin1Char(' ')));
+            }
+    }
+
+    // Every picture is what render, render --diff and render --route write
+    // for the same version at twice the cell size.
+    void pictures_are_render_s_data()
+    {
+        QTest::addColumn<QStringList>("size");
+        QTest::addColumn<int>("picture_cell");
+        QTest::newRow("the default") << QStringList() << 40;
+        QTest::newRow("7, drawn at 14") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("7")} << 14;
+        QTest::newRow("1, drawn at 2") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("1")} << 2;
+    }
+
+    void pictures_are_render_s()
+    {
+        QFETCH(QStringList, size);
+        QFETCH(int, picture_cell);
+        _every_status();
+        const ToolRun run =
+            repo().tool(QStringList{QStringLiteral("review")} << size << QStringLiteral("HEAD~..HEAD") << OUT << PAGE);
+        QCOMPARE(run.status, 1);
+        // Each version as render reads it, from git.
+        const auto version = [&](const QString &revision, const QString &path) {
+            const QString file = repo().home_path(QString(revision).replace(QLatin1Char('~'), QLatin1Char('-'))
+                                                  + QLatin1Char('-') + path);
+            if (!write_file(file, repo().git({QStringLiteral("show"), revision + QLatin1Char(':') + path}).out))
+                return QString();
+            return file;
+        };
+        const auto rendered = [&](const QStringList &arguments) {
+            const QString png = repo().home_path(QStringLiteral("rendered.png"));
+            const ToolRun render = repo().tool(
+                QStringList{QStringLiteral("render"), QStringLiteral("--cell-size"), QString::number(picture_cell)}
+                << arguments << OUT << png);
+            return render.status == 0 ? QImage(png).convertToFormat(QImage::Format_ARGB32) : QImage();
+        };
+        const QString before = QStringLiteral("HEAD~");
+        const QString after = QStringLiteral("HEAD");
+        int compared = 0;
+        for (const PageLevel &level : page_levels(_page())) {
+            const QString old_path =
+                level.name == QStringLiteral("renamed.txt") ? QStringLiteral("moved.txt") : level.name;
+            for (const PagePicture &picture : level.pictures) {
+                QImage expected;
+                const QString old_file = version(before, old_path);
+                const QString new_file = version(after, level.name);
+                if (picture.caption == QStringLiteral("Before"))
+                    expected = rendered({old_file});
+                else if (picture.caption == QStringLiteral("After") && level.status == QStringLiteral("added"))
+                    expected = rendered({new_file});
+                else if (picture.caption.startsWith(QStringLiteral("After,")))
+                    expected = rendered({QStringLiteral("--diff"), old_file, new_file});
+                else if (picture.caption == QStringLiteral("Run before"))
+                    expected = rendered({QStringLiteral("--route"), old_file});
+                else
+                    expected = rendered({QStringLiteral("--route"), new_file});
+                QVERIFY2(!expected.isNull(), qPrintable(level.name + QLatin1Char(' ') + picture.caption));
+                QVERIFY2(picture.image.convertToFormat(QImage::Format_ARGB32) == expected,
+                         qPrintable(level.name + QLatin1Char(' ') + picture.caption));
+                ++compared;
+            }
+        }
+        QCOMPARE(compared, 2 + 2 + 4 + 3); // added, deleted, modified, renamed (the same run)
+    }
+
+    // From a subfolder, PATHs are pathspecs relative to it; the page names
+    // files from the top, as git diff does.
+    void subfolder_and_paths()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("pack/one.txt"), finishable_level()));
+        QVERIFY(repo().write(QStringLiteral("other/two.txt"), finishable_level()));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("pack/one.txt"), longer_level()));
+        QVERIFY(repo().write(QStringLiteral("other/two.txt"), longer_level()));
+        const QString pack = repo().path(QStringLiteral("pack"));
+        const QString page = repo().path(QStringLiteral("pack/page.html"));
+        ToolRun run =
+            repo().tool({QStringLiteral("review"), OUT, page, QStringLiteral("--"), QStringLiteral(".")}, pack);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(level_names(read_file(page)), QStringList{QStringLiteral("pack/one.txt")});
+        run = repo().tool({QStringLiteral("review"), OUT, page}, pack);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(_sorted(level_names(read_file(page))),
+                 (QStringList{QStringLiteral("other/two.txt"), QStringLiteral("pack/one.txt")}));
+        // "--" as the value of -o is the page's name, not the end of the options.
+        run = repo().tool({QStringLiteral("review"), OUT, QStringLiteral("--"), QStringLiteral("HEAD")}, pack);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(level_names(read_file(repo().path(QStringLiteral("pack/--")))).size(), 2);
+    }
+
+    // Names that hold markup, quotes, a newline and a byte that is not
+    // UTF-8 are shown readably and escaped, on the page and in the summary.
+    void hostile_names_data()
+    {
+        QTest::addColumn<QString>("name");     // as sh's printf writes it
+        QTest::addColumn<QString>("shown");    // on the page
+        QTest::addColumn<QByteArray>("table"); // in the Markdown summary
+        QTest::newRow("markup") << QStringLiteral("<b>bold & <script>x.txt")
+                                << QStringLiteral("<b>bold & <script>x.txt")
+                                << QByteArray("\\<b\\>bold \\& \\<script\\>x\\.txt");
+        QTest::newRow("quotes") << QStringLiteral("\"a\" 'b'.txt") << QStringLiteral("\"a\" 'b'.txt")
+                                << QByteArray("\\\"a\\\" \\'b\\'\\.txt");
+        QTest::newRow("table syntax") << QStringLiteral("a | b `c` *d*.txt") << QStringLiteral("a | b `c` *d*.txt")
+                                      << QByteArray("a \\| b \\`c\\` \\*d\\*\\.txt");
+        QTest::newRow("a newline") << QStringLiteral("two\\nlines.txt") << QStringLiteral("two\\nlines.txt")
+                                   << QByteArray("two\\\\nlines\\.txt");
+        QTest::newRow("not UTF-8") << QStringLiteral("caf\\351.txt") << QStringLiteral("caf\\xE9.txt")
+                                   << QByteArray("caf\\\\xE9\\.txt");
+        QTest::newRow("a backslash") << QStringLiteral("back\\\\slash.txt") << QStringLiteral("back\\\\slash.txt")
+                                     << QByteArray("back\\\\\\\\slash\\.txt");
+    }
+
+    void hostile_names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, table);
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("level"), finishable_level()));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        // The name through printf, so that a newline and other bytes reach the file system.
+        const QString quoted =
+            QLatin1Char('\'') + QString(name).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QLatin1Char('\'');
+        QCOMPARE(_sh(QStringLiteral("n=$(printf %1; printf x) && n=${n%x} && git mv level \"$n\"").arg(quoted)).status,
+                 0);
+        QVERIFY(repo().commit_all(QStringLiteral("renamed")));
+        const QString summary = repo().home_path(QStringLiteral("summary.md"));
+        QVERIFY(write_file(summary, "Earlier step.\n"));
+        const ToolRun run = repo().tool({QStringLiteral("review"), QStringLiteral("HEAD~"), QStringLiteral("HEAD"),
+                                         QStringLiteral("--summary"), summary, OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QByteArray html = _page();
+        QCOMPARE(level_names(html), QStringList{shown});
+        QCOMPARE(summary_names(html), QStringList{shown});
+        // Only the page's own markup: no tag from a name.
+        QVERIFY(!html.contains("<b>"));
+        QVERIFY(!html.contains("<script"));
+        QVERIFY(QString::fromUtf8(html).isValidUtf16()
+                && !QString::fromUtf8(html).contains(QChar::ReplacementCharacter));
+        const QByteArray markdown = read_file(summary);
+        QVERIFY2(markdown.startsWith("Earlier step.\n## Level review"), markdown.constData());
+        QVERIFY2(markdown.contains("\n| " + table + " | renamed from level \\(100\\% similar\\) | "),
+                 markdown.constData());
+        // One line per row: the table holds together.
+        QList<QByteArray> rows;
+        for (const QByteArray &line : markdown.split('\n'))
+            if (line.startsWith("| "))
+                rows << line;
+        QCOMPARE(rows.size(), 2);
+        for (const QByteArray &row : rows)
+            QCOMPARE(row.count('|') - row.count("\\|"), 5);
+    }
+
+    void error_paths_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");        // where the page would go
+        QTest::addColumn<bool>("no_repository"); // GIT_DIR names nothing
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("an unknown revision")
+            << QStringList{QStringLiteral("nosuch")} << PAGE << false << QByteArray("unknown revision 'nosuch'");
+        QTest::newRow("an unknown side of a range")
+            << QStringList{QStringLiteral("main..nosuch")} << PAGE << false << QByteArray("unknown revision 'nosuch'");
+        QTest::newRow("a revision with a newline")
+            << QStringList{QStringLiteral("no\nsuch")} << PAGE << false << QByteArray("unknown revision 'no\\nsuch'");
+        QTest::newRow("a revision that looks like an option")
+            << QStringList{QStringLiteral("--output=x")} << PAGE << false << QByteArray("Unknown option 'output'");
+        QTest::newRow("no merge base") << QStringList{QStringLiteral("main...lone")} << PAGE << false
+                                       << QByteArray("'main' and 'lone' have no merge base");
+        QTest::newRow("not a repository") << QStringList() << PAGE << true << QByteArray("git: not a git repository");
+        QTest::newRow("a page in a missing folder") << QStringList() << QStringLiteral("missing/review.html") << false
+                                                    << QByteArray("cannot write missing/review.html: ");
+        QTest::newRow("a page over a folder")
+            << QStringList() << QStringLiteral("folder") << false << QByteArray("cannot write folder: ");
+    }
+
+    void error_paths()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QFETCH(bool, no_repository);
+        QFETCH(QByteArray, error);
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        QCOMPARE(
+            _sh(QStringLiteral("git checkout -q --orphan lone && git commit -qm lone && git checkout -q main")).status,
+            0);
+        QVERIFY(QDir().mkpath(repo().path(QStringLiteral("folder"))));
+        const bool existing = out == PAGE;
+        if (existing)
+            QVERIFY(write_file(repo().path(out), "the page from before\n"));
+        const ToolRun run =
+            repo().tool(QStringList{QStringLiteral("review")} << arguments << OUT << out, {}, [&](QProcess &process) {
+                if (!no_repository)
+                    return;
+                QProcessEnvironment env = process.processEnvironment();
+                env.insert(QStringLiteral("GIT_DIR"), repo().home_path(QStringLiteral("nothing")));
+                process.setProcessEnvironment(env);
+            });
+        const QByteArray prefix = "razirava-levels: review: ";
+        if (error.startsWith("Unknown option")) {
+            QVERIFY2(run.err.contains(error), run.err.constData());
+        } else {
+            QVERIFY2(run.err.startsWith(prefix + error), run.err.constData());
+            QCOMPARE(run.err.count('\n'), 1);
+            QVERIFY(run.err.endsWith('\n'));
+        }
+        QCOMPARE(run.status, 2);
+        if (existing)
+            QCOMPARE(read_file(repo().path(out)), QByteArray("the page from before\n"));
+        else
+            QVERIFY(!QFileInfo(repo().path(out)).isFile());
+        QCOMPARE(QDir(repo().path(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(repo().path(QStringLiteral("missing"))));
+    }
+
+    // A summary that cannot be written is an error, but the page is written.
+    void summary_that_cannot_be_written()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        const ToolRun run = repo().tool(
+            {QStringLiteral("review"), QStringLiteral("--summary"), QStringLiteral("missing/summary.md"), OUT, PAGE});
+        QVERIFY2(run.err.startsWith("razirava-levels: review: cannot write the summary to missing/summary.md: "),
+                 run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(level_names(_page()), QStringList{QStringLiteral("a.txt")});
+    }
+
+    void usage_errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("problem");
+        QTest::newRow("no page") << QStringList() << QByteArray("no output given");
+        QTest::newRow("cells too large") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("50"), OUT, PAGE}
+                                         << QByteArray("--cell-size must be a whole number from 1 to 49, not '50'");
+        QTest::newRow("cells of nothing") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("0"), OUT, PAGE}
+                                          << QByteArray("--cell-size must be a whole number from 1 to 49, not '0'");
+        QTest::newRow("three revisions") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                                        OUT, PAGE}
+                                         << QByteArray("at most two REVISIONS");
+    }
+
+    void usage_errors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, problem);
+        const ToolRun run = repo().tool(QStringList{QStringLiteral("review")} << arguments);
+        QVERIFY2(run.err.startsWith("razirava-levels: " + problem), run.err.constData());
+        QVERIFY(run.err.contains("Usage: razirava-levels review "));
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFileInfo::exists(repo().path(PAGE)));
+    }
+
+    // The page on standard output, and an empty change.
+    void nothing_changed_to_standard_output()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, QStringLiteral("-")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith("<!DOCTYPE html>"));
+        QVERIFY(run.out.contains("No level changed."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLevelsReview)
+#include "test_levels_review.moc"
+#include "moc_git_test_case.cpp"
