@@ -153,8 +153,7 @@ const std::vector<Command> &commands()
            "(a CI job's \"$GITHUB_STEP_SUMMARY\")"},
           {"-o", "OUT", "the page to write; - writes it to standard output"}},
          {{0, "when the page was written and no changed level got worse"},
-          {1,
-           "when one did (an error check did not find before, or a level that could be finished and cannot)"},
+          {1, "when one did (an error check did not find before, or a level that could be finished and cannot)"},
           {2,
            "for a usage error, no repository, an unknown revision, or a page or summary that cannot be "
            "written"}}},

@@ -24,7 +24,7 @@ namespace ow::levels {
 
 namespace {
 
-const char *const REVIEW_HELP =
+const CommandHelp REVIEW_HELP{
     "Writes one HTML page that shows every level a git change touches as\n"
     "pictures: before and after as render draws them, the changed cells framed,\n"
     "the run render --route draws (or the cells that keep the level from being\n"
@@ -32,28 +32,14 @@ const char *const REVIEW_HELP =
     "findings that are new, fixed and kept. A summary at the top lists the\n"
     "levels that got worse first. The page stands alone: pictures inline, no\n"
     "script (its Content-Security-Policy forbids any), nothing loaded from\n"
-    "elsewhere.\n"
-    "\n"
+    "elsewhere.\n",
     "REVISIONS as git diff takes them: none, the work tree against HEAD; A, the\n"
     "work tree against A; A..B or A B, from A to B; A...B, from the merge base\n"
     "of A and B to B (what a pull request shows). PATHs after -- keep to the\n"
     "changes under them. Renames are found as git diff -M finds them. A level\n"
     "is a changed file that git's attributes give diff=razirava (see git-setup)\n"
     "and that is a plain level on one side at least; other changed files under\n"
-    "those patterns are listed with their text change.\n"
-    "\n"
-    "Options:\n"
-    "  --cell-size N  edge of a cell on the page in pixels, 1 to 49 (default 20);\n"
-    "                 pictures are drawn at twice N, sharp on dense screens\n"
-    "  --summary MD   also append the summary as GitHub-flavoured Markdown to MD\n"
-    "                 (a CI job's \"$GITHUB_STEP_SUMMARY\")\n"
-    "  -o OUT         the page to write; - writes it to standard output\n"
-    "  -h, --help     show this help\n"
-    "\n"
-    "Exit status: 0 when the page was written and no changed level got worse,\n"
-    "1 when one did (an error check did not find before, or a level that could\n"
-    "be finished and cannot), 2 for a usage error, no repository, an unknown\n"
-    "revision, or a page or summary that cannot be written.\n";
+    "those patterns are listed with their text change.\n"};
 
 // Pictures are drawn at twice the page's cell size, within render's sizes.
 constexpr int MAX_PAGE_CELL_SIZE = MAX_CELL_SIZE / 2;
@@ -153,11 +139,9 @@ int run_review(const CommandCall &call)
     const auto [own_arguments, paths] = _split_at_paths(call.arguments);
     const CommandCall own{call.command, own_arguments, call.out, call.err};
     CommandOptions options(own, REVIEW_HELP);
-    const QCommandLineOption size_option(QStringLiteral("cell-size"), QString(), QStringLiteral("N"),
-                                         QString::number(DEFAULT_CELL_SIZE));
-    const QCommandLineOption summary_option(QStringLiteral("summary"), QString(), QStringLiteral("MD"));
-    const QCommandLineOption output_option(QStringLiteral("o"), QString(), QStringLiteral("OUT"));
-    options.add({size_option, summary_option, output_option});
+    const QCommandLineOption &size_option = options.option("cell-size", QString::number(DEFAULT_CELL_SIZE));
+    const QCommandLineOption &summary_option = options.option("summary");
+    const QCommandLineOption &output_option = options.option("o");
     if (const std::optional<int> done = options.parse())
         return *done;
     bool number = false;
