@@ -6,7 +6,10 @@
 #include "output_stream.h"
 #include "unmerged_level.h"
 
+#include <QSet>
+
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,27 +92,41 @@ int run_check(const CommandCall &call)
     const std::unique_ptr<ReportWriter> report =
         make_report_writer(options.is_set(json_option) ? ReportFormat::JSON : *format, call.out);
     // Each file git holds as unmerged, with the merge of its versions in the
-    // index, listed once the findings are written.
-    const std::vector<std::pair<int, UnmergedFile>> unmerged = unmerged_arguments(files);
+    // index, listed once the findings are written. Git trouble leaves the
+    // files to the checks alone, which need no git, and is said on standard
+    // error, so that nobody takes a skipped lookup for no conflict.
+    const UnmergedArguments unmerged = unmerged_arguments(files);
+    for (const QByteArray &line : unmerged.skipped)
+        report_error(call, line);
     std::vector<std::pair<LevelArgument, LevelFileMerge>> conflicts;
-    BlobReader blobs;
-    QString git_error; // ignored: git trouble leaves the files to the checks alone, which need no git
-    const bool sized = unmerged.empty()
-        || blobs.size_up(
-            [&] {
-                std::vector<UnmergedFile> each;
-                for (const auto &[place, file] : unmerged)
-                    each.push_back(file);
-                return each;
-            }(),
-            &git_error);
-    auto next_unmerged = unmerged.begin();
+    // The versions in each repository's index, by the folder git was asked in.
+    std::map<QString, BlobReader> blobs;
+    QSet<QString> unsized;
+    for (const auto &[place, file] : unmerged.files) {
+        if (blobs.count(file.folder) > 0)
+            continue;
+        std::vector<UnmergedFile> each;
+        for (const auto &[other_place, other] : unmerged.files)
+            if (other.folder == file.folder)
+                each.push_back(other);
+        QString error;
+        if (!blobs.try_emplace(file.folder, file.folder).first->second.size_up(each, &error)) {
+            unsized.insert(file.folder);
+            report_error(call, skipped_lookup(files[place], error, int(each.size()) - 1));
+        }
+    }
+    auto next_unmerged = unmerged.files.begin();
     for (int place = 0; place < files.size(); ++place) {
         const QString &file = files[place];
         ++tally.files;
         const LevelArgument level = read_level_argument(file);
-        for (; sized && next_unmerged != unmerged.end() && next_unmerged->first == place; ++next_unmerged) {
-            const StagedMerge merge = merge_stages(next_unmerged->second, blobs, level.bytes);
+        for (; next_unmerged != unmerged.files.end() && next_unmerged->first == place; ++next_unmerged) {
+            const UnmergedFile &staged = next_unmerged->second;
+            if (unsized.contains(staged.folder))
+                continue;
+            const StagedMerge merge = merge_stages(staged, blobs.at(staged.folder), level.bytes);
+            if (merge.git_failed)
+                report_error(call, skipped_lookup(file, merge.why_not));
             if (merge.merge && !merge.merge->merge.clean()) {
                 tally.errors += merge.merge->conflicts();
                 conflicts.emplace_back(merged_file_name(file), *merge.merge);

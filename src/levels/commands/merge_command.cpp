@@ -158,7 +158,7 @@ int _merge_lines(const std::array<Version, 3> &versions, bool driver, int marker
     if (marker_size > 0)
         arguments << QStringLiteral("--marker-size=%1").arg(marker_size);
     arguments << QStringLiteral("--") << files[1] << files[0] << files[2];
-    const GitRun git = run_git(arguments);
+    const GitRun git = run_git(arguments, {}, {}, GIT_CHANGE_TIME_LIMIT_MS);
     if (!git.ran || git.status > MERGE_FILE_MOST_CONFLICTS)
         return report_error(call, git_failure(git).toUtf8());
     if (!driver && !_write_result(out_argument, git.out, call))

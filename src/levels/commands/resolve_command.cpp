@@ -77,32 +77,38 @@ struct WorkTree {
     QByteArray top;
     QByteArray prefix; // "pack/" when running in pack/ of the work tree
     bool inside = true;
+    // Where git was asked when that is not the current folder (the PATHs are
+    // in a submodule or another worktree): names are shown from here still.
+    QString asked_elsewhere = {};
 
     WorkTreeFile file(const QByteArray &from_top) const
     {
-        QByteArray shown;
-        if (!inside)
-            shown = top + '/' + from_top;
+        QString shown;
+        if (!asked_elsewhere.isEmpty())
+            shown = QDir::current().relativeFilePath(file_name_argument(top + '/' + from_top));
+        else if (!inside)
+            shown = file_name_argument(top + '/' + from_top);
         else if (from_top.startsWith(prefix))
-            shown = from_top.mid(prefix.size());
+            shown = file_name_argument(from_top.mid(prefix.size()));
         else
-            shown = QByteArray("../").repeated(prefix.count('/')) + from_top;
-        WorkTreeFile file{from_top, merged_file_name(file_name_argument(shown))};
+            shown = file_name_argument(QByteArray("../").repeated(prefix.count('/')) + from_top);
+        WorkTreeFile file{from_top, merged_file_name(shown)};
         file.name.native = native_file_name(file_name_argument(top + '/' + from_top));
         return file;
     }
 };
 
-std::optional<WorkTree> _work_tree(QString *error)
+std::optional<WorkTree> _work_tree(const QString &folder, QString *error)
 {
     const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree"),
-                                QStringLiteral("--show-toplevel"), QStringLiteral("--show-prefix")});
+                                QStringLiteral("--show-toplevel"), QStringLiteral("--show-prefix")},
+                               {}, folder);
     QList<QByteArray> lines = git.out.split('\n');
     if (!git.ok() || lines.size() < 3) {
         *error = git_failure(git);
         return std::nullopt;
     }
-    return WorkTree{lines[1], lines[2], lines[0] == "true"};
+    return WorkTree{lines[1], lines[2], lines[0] == "true", folder};
 }
 
 // Whether `pathspec` names a file or folder as it is, with no magic or
@@ -111,6 +117,43 @@ bool _plain_path(const QString &pathspec)
 {
     return !pathspec.startsWith(QLatin1Char(':'))
         && std::none_of(pathspec.begin(), pathspec.end(), [](QChar c) { return QStringLiteral("*?[\\").contains(c); });
+}
+
+// Where resolve asks git about the PATHs, and the PATHs as git takes them
+// there.
+struct Asking {
+    QString folder; // the current folder when empty
+    QStringList pathspecs;
+};
+
+// PATHs that are plain names are asked of the repository that holds them,
+// found from their own folder with their real paths (a level of a
+// submodule, of a second worktree, named through a link to a clone): git
+// asked from the current folder would take them for none of its own.
+// Anything else (wildcards, exclusions, GIT_DIR naming the repository) is
+// git's to take as it is, from the current folder.
+std::optional<Asking> _asking(const QStringList &paths, QString *error)
+{
+    Asking asking{QString(), paths};
+    if (paths.isEmpty() || qEnvironmentVariableIsSet("GIT_DIR") || !std::all_of(paths.begin(), paths.end(), _plain_path))
+        return asking;
+    QStringList real;
+    QStringList tops;
+    for (const QString &path : paths) {
+        real << real_path(path);
+        tops << repository_top(QFileInfo(real.back()).isDir() ? real.back() : QFileInfo(real.back()).path());
+        if (tops.back().isEmpty())
+            return asking; // in no work tree: git says so
+        if (tops.back() != tops.front()) {
+            *error = QString::fromUtf8(printable_file_name(paths.front()) + " and " + printable_file_name(path)
+                                       + " are in different repositories; resolve the files of each on its own");
+            return std::nullopt;
+        }
+    }
+    asking.pathspecs = real;
+    if (tops.front() != repository_top(QDir::currentPath()))
+        asking.folder = QFileInfo(real.front()).isDir() ? real.front() : QFileInfo(real.front()).path();
+    return asking;
 }
 
 struct Outcome {
@@ -131,7 +174,9 @@ constexpr int STAGE_BATCH = 1000;
 class Resolver
 {
 public:
-    Resolver(const CommandCall &call, bool named) : _call(call), _named(named) {}
+    Resolver(const CommandCall &call, bool named, const QString &folder) : _call(call), _named(named), _folder(folder)
+    {
+    }
 
     void resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs);
     // Stages the files merged cleanly that are not staged yet.
@@ -166,6 +211,7 @@ private:
     // A file named on the command line is reported when it cannot be merged;
     // without names, conflicted files that are not levels are none of ours.
     bool _named;
+    QString _folder; // where git is asked
     std::vector<WorkTreeFile> _to_stage;
 };
 
@@ -296,9 +342,10 @@ void Resolver::stage()
     // than that option (status 129, a usage error) is asked without it.
     const QStringList add_arguments{QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"),
                                     QStringLiteral("--pathspec-file-nul")};
-    GitRun add = run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs);
+    GitRun add = run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs, _folder,
+                         GIT_CHANGE_TIME_LIMIT_MS);
     if (add.ran && add.status == GIT_USAGE_ERROR && add.err.contains("sparse"))
-        add = run_git(add_arguments, pathspecs);
+        add = run_git(add_arguments, pathspecs, _folder, GIT_CHANGE_TIME_LIMIT_MS);
     for (const WorkTreeFile &file : _to_stage) {
         if (!add.ok()) {
             _trouble(file.name.printable,
@@ -322,7 +369,10 @@ int run_resolve(const CommandCall &call)
     const auto fail = [&](const QString &why) { return report_error(call, why.toUtf8()); };
 
     QString error;
-    const std::optional<WorkTree> work_tree = _work_tree(&error);
+    const std::optional<Asking> asking = _asking(paths, &error);
+    if (!asking)
+        return fail(error);
+    const std::optional<WorkTree> work_tree = _work_tree(asking->folder, &error);
     if (!work_tree)
         return fail(error);
     // All PATHs as one pathspec, so that an exclusion among them excludes;
@@ -330,8 +380,8 @@ int run_resolve(const CommandCall &call)
     // status and git mergetool do).
     QStringList arguments{QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
                           QStringLiteral("--full-name"), QStringLiteral("--")};
-    arguments += paths.isEmpty() ? QStringList{QStringLiteral(":/")} : paths;
-    const GitRun git = run_git(arguments);
+    arguments += paths.isEmpty() ? QStringList{QStringLiteral(":/")} : asking->pathspecs;
+    const GitRun git = run_git(arguments, {}, asking->folder);
     if (!git.ok())
         return fail(git_failure(git));
     const std::vector<UnmergedFile> files = parse_unmerged(git.out);
@@ -371,7 +421,7 @@ int run_resolve(const CommandCall &call)
     for (const QString &path : paths) {
         const bool found = !_plain_path(path)
             ? !files.empty()
-            : any_under(absolute_names, QDir::cleanPath(QDir::current().absoluteFilePath(path)))
+            : any_under(absolute_names, real_path(path))
                 || (!work_tree->inside && any_under(top_names, QDir::cleanPath(path)));
         if (!found) {
             report_error(call, printable_file_name(path) + ": no conflicted file there");
@@ -379,10 +429,10 @@ int run_resolve(const CommandCall &call)
         }
     }
 
-    BlobReader blobs;
+    BlobReader blobs(asking->folder);
     if (!blobs.size_up(files, &error))
         return fail(error);
-    Resolver resolver(call, !paths.isEmpty());
+    Resolver resolver(call, !paths.isEmpty(), asking->folder);
     for (std::size_t i = 0; i < files.size(); ++i)
         resolver.resolve(files[i], names[i], blobs);
     resolver.stage();

@@ -1,6 +1,9 @@
 #include "git.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <iterator>
@@ -9,21 +12,58 @@ namespace ow::levels {
 
 namespace {
 
-// The time limit (in git.h) is against a git that hangs (waiting on a lock or
-// a prompt), not a speed requirement: the runs here take milliseconds.
+// Settings of the repository's own config that would make git run a program
+// for the calls made here, turned off on git's command line (which outranks
+// every config file) where turning them off changes no answer:
+//  - core.fsmonitor names a program git runs to learn which files changed,
+//    on every read of the index (ls-files, add); without it git looks at
+//    the files itself, with the same result.
+//  - a partial clone fetches a missing object when one is read (cat-file),
+//    through core.sshCommand, a remote's uploadpack or a remote helper;
+//    with no protocol allowed, a missing version is an error instead.
+// What else config can name runs for none of the calls made here: hooks run
+// for commits, merges and pushes; diff.external and textconv for diffs;
+// credential helpers, askpass and ssh only with a protocol; the pager and
+// editor only at a terminal (and --no-pager says none); gpg for signing.
+// Clean filters do run when `git add` stages a file, as they must for the
+// index to hold what the repository means (Git LFS); only resolve stages.
+// A repository owned by someone else stays git's to refuse (safe.directory).
+const char *const HARDENING[] = {"--no-pager", "-c", "core.fsmonitor=false", "-c", "protocol.allow=never"};
+
+// Git's variables that name a place, which a run in another folder must see
+// as the caller meant them: a hook runs with GIT_DIR=.git or
+// GIT_INDEX_FILE=.git/index, relative to its own folder.
+const char *const PLACE_VARIABLES[] = {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
+                                       "GIT_COMMON_DIR"};
+
+QProcessEnvironment _environment(const QString &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Never a prompt for a password or an editor: nobody would see it.
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    // No refresh of the index written behind the user's back, which could
+    // make a git of theirs that runs meanwhile fail on index.lock.
+    env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    if (!folder.isEmpty())
+        for (const char *name : PLACE_VARIABLES) {
+            const QString variable = QLatin1String(name);
+            const QString value = env.value(variable);
+            if (!value.isEmpty() && QDir::isRelativePath(value))
+                env.insert(variable, QDir::current().absoluteFilePath(value));
+        }
+    return env;
+}
 
 // Starts git in `folder`; false with the reason for the user in *error.
 bool _start(QProcess &git, const QStringList &arguments, const QString &folder, QString *error)
 {
     if (!folder.isEmpty())
         git.setWorkingDirectory(folder);
-    // Never a prompt for a password or an editor: nobody would see it.
-    git.setProcessEnvironment([] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-        return env;
-    }());
-    git.start(QStringLiteral("git"), arguments);
+    git.setProcessEnvironment(_environment(folder));
+    QStringList hardened;
+    for (const char *argument : HARDENING)
+        hardened << QLatin1String(argument);
+    git.start(QStringLiteral("git"), hardened + arguments);
     if (git.waitForStarted())
         return true;
     *error = QStringLiteral("git could not be run (%1); is git installed and on PATH?").arg(git.errorString());
@@ -32,15 +72,20 @@ bool _start(QProcess &git, const QStringList &arguments, const QString &folder, 
 
 } // namespace
 
-std::unique_ptr<QProcess> start_git(const QStringList &arguments, QString *error)
+std::unique_ptr<QProcess> start_git(const QStringList &arguments, const QString &folder, QString *error)
 {
     auto git = std::make_unique<QProcess>();
-    if (!_start(*git, arguments, QString(), error))
+    if (!_start(*git, arguments, folder, error))
         return nullptr;
     return git;
 }
 
-GitRun run_git(const QStringList &arguments, const QByteArray &input, const QString &folder)
+QString git_hung(const QString &command, int time_limit_ms)
+{
+    return QStringLiteral("git %1 did not finish within %2 s").arg(command).arg(time_limit_ms / 1000);
+}
+
+GitRun run_git(const QStringList &arguments, const QByteArray &input, const QString &folder, int time_limit_ms)
 {
     GitRun run;
     QProcess git;
@@ -49,10 +94,11 @@ GitRun run_git(const QStringList &arguments, const QByteArray &input, const QStr
     if (!input.isEmpty())
         git.write(input);
     git.closeWriteChannel();
-    if (!git.waitForFinished(GIT_TIME_LIMIT_MS)) {
+    if (!git.waitForFinished(time_limit_ms)) {
         git.kill();
         git.waitForFinished();
-        run.error = QStringLiteral("git %1 did not finish").arg(arguments.value(0));
+        run.timed_out = true;
+        run.error = git_hung(arguments.value(0), time_limit_ms);
         return run;
     }
     run.out = git.readAllStandardOutput();
@@ -98,6 +144,26 @@ QString git_failure(const GitRun &run)
     if (!said.isEmpty())
         return QStringLiteral("git: ") + QString::fromUtf8(said);
     return QStringLiteral("git failed (exit status %1)").arg(run.status);
+}
+
+QString real_path(const QString &argument)
+{
+    const QFileInfo file(argument);
+    if (const QString real = file.canonicalFilePath(); !real.isEmpty())
+        return real;
+    if (const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath(); !folder.isEmpty())
+        return folder + QLatin1Char('/') + file.fileName();
+    return QDir::cleanPath(file.absoluteFilePath());
+}
+
+QString repository_top(const QString &folder)
+{
+    for (QDir up(folder);;) {
+        if (QFileInfo::exists(up.filePath(QStringLiteral(".git"))))
+            return up.path();
+        if (!up.cdUp())
+            return {};
+    }
 }
 
 QList<QByteArray> split_nul(const QByteArray &output)

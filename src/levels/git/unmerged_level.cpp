@@ -17,50 +17,91 @@ namespace {
 
 const char *const REGULAR_FILE_MODES[] = {"100644", "100755"};
 
-// Whether the current folder can be in a git work tree at all, asked of the
-// file system alone.
-bool _maybe_in_git()
-{
-    if (qEnvironmentVariableIsSet("GIT_DIR"))
-        return true;
-    for (QDir folder = QDir::current();;) {
-        if (QFileInfo::exists(folder.filePath(QStringLiteral(".git"))))
-            return true;
-        if (!folder.cdUp())
-            return false;
-    }
-}
+// The files to look up in one repository, and the folder git is asked from.
+struct Repository {
+    QString folder;
+    QList<int> places;
+};
 
-// A named file as git prints its path with no --full-name: relative to the
-// current folder, cleaned ("a/../b" is "b").
-QString _as_git_prints(const QString &argument)
+QByteArray _skipped(const QStringList &arguments, const QList<int> &places, const QString &why)
 {
-    return QDir::cleanPath(QDir::isAbsolutePath(argument) ? QDir::current().relativeFilePath(argument) : argument);
+    return skipped_lookup(arguments[places.front()], why, int(places.size()) - 1);
 }
 
 } // namespace
 
-std::vector<std::pair<int, UnmergedFile>> unmerged_arguments(const QStringList &arguments)
+QByteArray skipped_lookup(const QString &argument, const QString &why, int others)
 {
-    std::vector<std::pair<int, UnmergedFile>> found;
-    if (arguments.isEmpty() || !_maybe_in_git())
-        return found;
-    // Every unmerged path of the work tree (few, even in a large merge)
-    // rather than the names, which could be more than a command line holds.
-    const GitRun git = run_git({QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
-                                QStringLiteral("--"), QStringLiteral(":/")});
-    if (!git.ok() || git.out.isEmpty())
-        return found;
-    QMultiHash<QString, int> named;
-    for (int i = 0; i < arguments.size(); ++i)
-        named.insert(_as_git_prints(arguments[i]), i);
-    for (UnmergedFile &file : parse_unmerged(git.out)) {
-        const QList<int> places = named.values(QDir::cleanPath(file_name_argument(file.path)));
-        for (const int place : places)
-            found.emplace_back(place, file);
+    QByteArray named = printable_file_name(argument);
+    if (others > 0)
+        named += " and " + QByteArray::number(others) + (others == 1 ? " other file" : " other files");
+    return named + ": the conflict lookup in git was skipped: " + why.toUtf8();
+}
+
+UnmergedArguments unmerged_arguments(const QStringList &arguments)
+{
+    UnmergedArguments result;
+    // With GIT_DIR, git asks that repository whatever the folder, as it
+    // would for a command the user typed.
+    const bool git_dir = qEnvironmentVariableIsSet("GIT_DIR");
+    std::vector<Repository> repositories;
+    QHash<QString, std::size_t> by_top;
+    QHash<QString, QString> top_of_folder;
+    QMultiHash<QString, int> named; // by the real path
+    for (int place = 0; place < arguments.size(); ++place) {
+        const QString real = real_path(arguments[place]);
+        const QString folder = QFileInfo(real).path();
+        QString top;
+        if (!git_dir) {
+            auto known = top_of_folder.constFind(folder);
+            if (known == top_of_folder.constEnd())
+                known = top_of_folder.insert(folder, repository_top(folder));
+            if (known->isEmpty())
+                continue;
+            top = *known;
+        }
+        named.insert(real, place);
+        auto at = by_top.constFind(top);
+        if (at == by_top.constEnd()) {
+            at = by_top.insert(top, repositories.size());
+            repositories.push_back({git_dir ? QString() : folder, {}});
+        }
+        repositories[*at].places << place;
     }
-    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    return found;
+
+    QString hung;
+    for (const Repository &repository : repositories) {
+        if (!hung.isEmpty()) {
+            result.skipped << _skipped(arguments, repository.places, hung);
+            continue;
+        }
+        // Every unmerged path of the work tree (few, even in a large merge)
+        // rather than the names, which could be more than a command line
+        // holds; git prints them from the folder it runs in.
+        const GitRun git = run_git({QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z"),
+                                    QStringLiteral("--"), QStringLiteral(":/")},
+                                   {}, repository.folder);
+        if (!git.ok()) {
+            // A stray .git that is no repository: git's answer is that no
+            // work tree holds the files.
+            if (git.ran && git.err.contains("not a git repository"))
+                continue;
+            if (git.timed_out)
+                hung = git_failure(git);
+            result.skipped << _skipped(arguments, repository.places, git_failure(git));
+            continue;
+        }
+        const QDir asked(repository.folder.isEmpty() ? QDir::currentPath() : repository.folder);
+        for (UnmergedFile &file : parse_unmerged(git.out)) {
+            file.folder = repository.folder;
+            const QList<int> places = named.values(QDir::cleanPath(asked.absoluteFilePath(file_name_argument(file.path))));
+            for (const int place : places)
+                result.files.emplace_back(place, file);
+        }
+    }
+    std::sort(result.files.begin(), result.files.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    return result;
 }
 
 std::vector<UnmergedFile> parse_unmerged(const QByteArray &output)
@@ -89,7 +130,7 @@ BlobReader::~BlobReader()
     if (!_git)
         return;
     _git->closeWriteChannel();
-    if (!_git->waitForFinished(GIT_TIME_LIMIT_MS))
+    if (!_git->waitForFinished(GIT_LOOKUP_TIME_LIMIT_MS))
         _git->kill();
     _git->waitForFinished();
 }
@@ -114,7 +155,7 @@ bool BlobReader::size_up(const QList<QByteArray> &blobs, QString *error)
         }
     if (request.isEmpty())
         return true;
-    const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request);
+    const GitRun sizes = run_git({QStringLiteral("cat-file"), QStringLiteral("--batch-check")}, request, _folder);
     if (!sizes.ok()) {
         *error = git_failure(sizes);
         return false;
@@ -129,8 +170,12 @@ bool BlobReader::size_up(const QList<QByteArray> &blobs, QString *error)
 
 std::optional<QByteArray> BlobReader::read(const QByteArray &blob, QString *error)
 {
+    if (!_failure.isEmpty()) {
+        *error = _failure;
+        return std::nullopt;
+    }
     if (!_git) {
-        _git = start_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, error);
+        _git = start_git({QStringLiteral("cat-file"), QStringLiteral("--batch")}, _folder, error);
         if (!_git)
             return std::nullopt;
     }
@@ -153,8 +198,14 @@ std::optional<QByteArray> BlobReader::read(const QByteArray &blob, QString *erro
             _held.remove(0, header_end + 1 + size + 1);
             return content;
         }
-        if (!_git->waitForReadyRead(GIT_TIME_LIMIT_MS)) {
-            *error = QStringLiteral("git cat-file stopped giving the versions from the index");
+        if (!_git->waitForReadyRead(GIT_LOOKUP_TIME_LIMIT_MS)) {
+            _failure = _git->state() == QProcess::Running
+                ? git_hung(QStringLiteral("cat-file"), GIT_LOOKUP_TIME_LIMIT_MS)
+                : QStringLiteral("git cat-file stopped giving the versions from the index");
+            // A git that hangs is not waited for again, here or on closing.
+            _git->kill();
+            _git->waitForFinished();
+            *error = _failure;
             return std::nullopt;
         }
         _held += _git->readAllStandardOutput();

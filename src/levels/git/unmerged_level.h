@@ -29,6 +29,9 @@ struct UnmergedFile {
     QByteArray path;
     std::array<QByteArray, 3> blobs; // stages 1, 2, 3: base, ours, theirs
     bool regular = true;             // no symbolic link or submodule on any side
+    // The folder git was asked in (the current one when empty): its
+    // repository holds the blobs.
+    QString folder = {};
 };
 
 // Parses `git ls-files -u -z` ("MODE SHA STAGE\tPATH" per entry, the stages
@@ -43,7 +46,9 @@ std::vector<UnmergedFile> parse_unmerged(const QByteArray &output);
 class BlobReader
 {
 public:
-    BlobReader() = default;
+    // Reads the index of the repository git finds from `folder` (the
+    // current one when empty).
+    explicit BlobReader(const QString &folder = {}) : _folder(folder) {}
     ~BlobReader();
     BlobReader(const BlobReader &) = delete;
     BlobReader &operator=(const BlobReader &) = delete;
@@ -58,7 +63,9 @@ public:
     std::optional<QByteArray> read(const QByteArray &blob, QString *error);
 
 private:
+    QString _folder;
     QHash<QByteArray, qint64> _sizes;
+    QString _failure; // once git has failed to give a version
     std::unique_ptr<QProcess> _git;
     QByteArray _held;
 };
@@ -86,11 +93,29 @@ struct StagedMerge {
 // ends of `work_tree_bytes` (those of ours when that is empty).
 StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByteArray &work_tree_bytes);
 
-// Which of the files named on the command line git holds as unmerged, by
-// their place among `arguments`. One git call for them all, and none where
-// no work tree can be there (no .git in the current folder or above it and
-// no GIT_DIR), so that checking files outside git costs nothing; a git that
-// cannot run, or a file it does not list, leaves a file out.
-std::vector<std::pair<int, UnmergedFile>> unmerged_arguments(const QStringList &arguments);
+// What git's index says of the files named on the command line.
+struct UnmergedArguments {
+    // Each file git holds as unmerged, by its place among the arguments.
+    std::vector<std::pair<int, UnmergedFile>> files;
+    // Why git could not tell for some of the files, one line for each
+    // repository it could not read ("FILE: the conflict lookup in git was
+    // skipped: ..."), for the user to know that a conflict may be missed.
+    QList<QByteArray> skipped;
+};
+
+// Which of the files named on the command line git holds as unmerged. Each
+// file is looked up in the repository that holds it, found from its own
+// folder with the links on its way resolved (a level of a submodule, of a
+// second worktree, named through a link or with "../"): one git call for
+// each repository, and none where no work tree can be there (no .git in the
+// file's folder or above it and no GIT_DIR), so that checking files outside
+// git costs nothing. A git that cannot run, fails or hangs leaves the files
+// of its repository out and says so in `skipped`; once one has hung, no
+// other is asked.
+UnmergedArguments unmerged_arguments(const QStringList &arguments);
+
+// A line of UnmergedArguments::skipped: why git could not tell of the file
+// `argument` (and of `others` more in its repository).
+QByteArray skipped_lookup(const QString &argument, const QString &why, int others = 0);
 
 } // namespace ow::levels
