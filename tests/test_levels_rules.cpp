@@ -231,7 +231,11 @@ private Q_SLOTS:
         // A file that cannot be read is trouble, whatever is left out.
         QTest::newRow("unreadable ignored") << QStringList{ignore, QStringLiteral("unreadable,candy-trap"),
                                                            QStringLiteral("missing"), QStringLiteral("pits")}
-                                            << QByteArray() << QByteArray("2 files, 0 errors, 0 warnings\n") << 2;
+                                            << QByteArray()
+                                            << QByteArray(
+                                                   "razirava-levels: check: missing: No such file or directory\n"
+                                                   "2 files, 0 errors, 0 warnings\n")
+                                            << 2;
     }
 
     void ignore()
@@ -244,6 +248,30 @@ private Q_SLOTS:
         QCOMPARE(run.out, out);
         QCOMPARE(run.err, summary);
         QCOMPARE(run.status, status);
+    }
+
+    void ignored_unreadable_file_is_named_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *format : {"lines", "json", "github", "sarif", "gitlab"})
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+
+    // What makes the exit status 2 is named in every format, on standard
+    // error when the report leaves it out.
+    void ignored_unreadable_file_is_named()
+    {
+        QFETCH(QString, format);
+        QVERIFY(write_file(_dir.filePath(QStringLiteral("big")), QByteArray(2 * 1024 * 1024, ' ')));
+        const ToolRun run = _run({QStringLiteral("check"), QStringLiteral("--quiet"), QStringLiteral("--format"),
+                                  format, QStringLiteral("--ignore"), QStringLiteral("unreadable"),
+                                  QStringLiteral("pits"), QStringLiteral("gone"), QStringLiteral("big")});
+        QCOMPARE(run.err,
+                 QByteArray("razirava-levels: check: gone: No such file or directory\n"
+                            "razirava-levels: check: big: it is larger than 1 MiB, too large to be a level\n"));
+        QVERIFY2(!run.out.contains("gone") && !run.out.contains("big"), run.out);
+        QCOMPARE(run.status, 2);
+        QVERIFY(QFile::remove(_dir.filePath(QStringLiteral("big"))));
     }
 
     void ignore_usage_data()

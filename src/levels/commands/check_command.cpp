@@ -32,9 +32,13 @@ const CommandHelp CHECK_HELP{
     "  FILE:LINE:COLUMN: error: (X, Y) was changed on both sides: ... [merge-conflict]\n"
     "\n"
     "(on standard error with a --format other than lines), whatever the file\n"
-    "holds by then. Fix those cells, then 'git add FILE'.\n",
+    "holds by then. Fix those cells, then 'git add FILE'. Git is asked in the\n"
+    "repository that holds FILE (a submodule's, a second worktree's), runs\n"
+    "nothing that repository's config names, and is given 10 seconds; when it\n"
+    "cannot tell, standard error says the conflict lookup was skipped and why.\n",
     "The rules are described in razirava-levels(1). A file that cannot be read\n"
-    "makes the exit status 2 even when its finding is ignored.\n"};
+    "makes the exit status 2 even when its finding is ignored, and is then named\n"
+    "on standard error.\n"};
 
 struct Tally {
     int files = 0;
@@ -141,6 +145,10 @@ int run_check(const CommandCall &call)
         };
         if (!level.text) {
             tally.unreadable = true;
+            // The exit status says a file could not be read even when its
+            // finding is left out of the report, so a line still names it.
+            if (ignored[std::size_t(LevelRule::UNREADABLE)])
+                report_error(call, level_refusal(level, ConflictedLevel::READ));
             add(unreadable_finding(level.error));
             continue;
         }

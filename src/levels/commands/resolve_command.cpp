@@ -135,7 +135,8 @@ struct Asking {
 std::optional<Asking> _asking(const QStringList &paths, QString *error)
 {
     Asking asking{QString(), paths};
-    if (paths.isEmpty() || qEnvironmentVariableIsSet("GIT_DIR") || !std::all_of(paths.begin(), paths.end(), _plain_path))
+    if (paths.isEmpty() || qEnvironmentVariableIsSet("GIT_DIR")
+        || !std::all_of(paths.begin(), paths.end(), _plain_path))
         return asking;
     QStringList real;
     QStringList tops;
@@ -175,8 +176,7 @@ class Resolver
 {
 public:
     Resolver(const CommandCall &call, bool named, const QString &folder) : _call(call), _named(named), _folder(folder)
-    {
-    }
+    {}
 
     void resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs);
     // Stages the files merged cleanly that are not staged yet.

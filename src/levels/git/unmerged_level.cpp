@@ -94,13 +94,13 @@ UnmergedArguments unmerged_arguments(const QStringList &arguments)
         const QDir asked(repository.folder.isEmpty() ? QDir::currentPath() : repository.folder);
         for (UnmergedFile &file : parse_unmerged(git.out)) {
             file.folder = repository.folder;
-            const QList<int> places = named.values(QDir::cleanPath(asked.absoluteFilePath(file_name_argument(file.path))));
+            const QList<int> places =
+                named.values(QDir::cleanPath(asked.absoluteFilePath(file_name_argument(file.path))));
             for (const int place : places)
                 result.files.emplace_back(place, file);
         }
     }
-    std::sort(result.files.begin(), result.files.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(result.files.begin(), result.files.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return result;
 }
 
