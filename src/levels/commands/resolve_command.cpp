@@ -342,8 +342,8 @@ void Resolver::stage()
     // than that option (status 129, a usage error) is asked without it.
     const QStringList add_arguments{QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"),
                                     QStringLiteral("--pathspec-file-nul")};
-    GitRun add = run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs, _folder,
-                         GIT_CHANGE_TIME_LIMIT_MS);
+    GitRun add =
+        run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs, _folder, GIT_CHANGE_TIME_LIMIT_MS);
     if (add.ran && add.status == GIT_USAGE_ERROR && add.err.contains("sparse"))
         add = run_git(add_arguments, pathspecs, _folder, GIT_CHANGE_TIME_LIMIT_MS);
     for (const WorkTreeFile &file : _to_stage) {
@@ -419,9 +419,8 @@ int run_resolve(const CommandCall &call)
         return first != sorted.end() && first->startsWith(within);
     };
     for (const QString &path : paths) {
-        const bool found = !_plain_path(path)
-            ? !files.empty()
-            : any_under(absolute_names, real_path(path))
+        const bool found = !_plain_path(path) ? !files.empty()
+                                              : any_under(absolute_names, real_path(path))
                 || (!work_tree->inside && any_under(top_names, QDir::cleanPath(path)));
         if (!found) {
             report_error(call, printable_file_name(path) + ": no conflicted file there");
