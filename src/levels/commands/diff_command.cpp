@@ -5,9 +5,12 @@
 #include "level_file_merge.h"
 #include "level_text.h"
 #include "output_stream.h"
+#include "record_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -50,10 +53,9 @@ void _write_line(OutputStream &out, const LevelArgument &file, const ChangedCell
 
 // Members as check --json has them (sorted by name, null where there is no
 // number), with the two types.
-void _write_object(JsonWriter &json, const LevelArgument &file, const ChangedCell &cell)
+void _write_members(JsonWriter &json, const LevelArgument &file, const ChangedCell &cell)
 {
     const bool placed = cell.position.line > 0;
-    json.begin_object();
     json.key("column").number_or_null(placed, cell.position.column);
     json.key("file").value(file.json);
     json.key("line").number_or_null(placed, cell.position.line);
@@ -61,7 +63,6 @@ void _write_object(JsonWriter &json, const LevelArgument &file, const ChangedCel
     json.key("old").value(QLatin1String(cell_type_name(cell.old_type)));
     json.key("x").value(cell.x);
     json.key("y").value(cell.y);
-    json.end_object();
 }
 
 // A level as git's textconv wants it: one line per cell in reading order,
@@ -126,19 +127,18 @@ int run_diff(const CommandCall &call)
 
     // Both named when both are refused, as cmp and diff do. A conflicted
     // file reads as a garbled level: every cell would differ.
-    const std::optional<LevelArgument> old_level = read_level(call, files[0], ConflictedLevel::REFUSED);
-    const std::optional<LevelArgument> new_level = read_level(call, files[1], ConflictedLevel::REFUSED);
-    if (!old_level || !new_level)
-        return 2;
-    const Grid old_grid = decode_grid(QStringView(*old_level->text));
-    const Grid new_grid = decode_grid(QStringView(*new_level->text));
-    const CellPositions positions = cell_positions(*new_level->text);
+    std::vector<LevelArgument> levels;
+    if (const int refused = for_each_level(call, files, ConflictedLevel::REFUSED, [&](const LevelArgument &level) {
+            levels.push_back(level);
+            return 0;
+        }))
+        return refused;
+    const LevelArgument &new_level = levels[1];
+    const Grid old_grid = decode_grid(QStringView(*levels[0].text));
+    const Grid new_grid = decode_grid(QStringView(*new_level.text));
+    const CellPositions positions = cell_positions(*new_level.text);
 
-    OutputStream out(call.out);
-    JsonWriter json(out);
-    const bool as_json = options.is_set(json_option);
-    if (as_json)
-        json.begin_array();
+    RecordWriter records(call.out, options.is_set(json_option) ? RecordForm::JSON : RecordForm::LINES);
     bool differ = false;
     for (int y = 0; y < GRID_HEIGHT; ++y) {
         for (int x = 0; x < GRID_WIDTH; ++x) {
@@ -146,16 +146,12 @@ int run_diff(const CommandCall &call)
                 continue;
             differ = true;
             const ChangedCell cell{x, y, old_grid[x][y], new_grid[x][y], positions.of(x, y)};
-            if (as_json)
-                _write_object(json, *new_level, cell);
-            else
-                _write_line(out, *new_level, cell);
+            records.add([&](OutputStream &out) { _write_line(out, new_level, cell); },
+                        [&](JsonWriter &json) { _write_members(json, new_level, cell); });
         }
     }
-    if (as_json)
-        json.end_array();
-    if (!out.finish())
-        return report_unwritten(call, "the report", out.error());
+    if (!records.finish())
+        return report_unwritten(call, "the report", records.error());
     return differ ? 1 : 0;
 }
 

@@ -4,9 +4,9 @@
 #include "level_argument.h"
 #include "level_text.h"
 #include "output_stream.h"
+#include "record_writer.h"
 #include "report_writer.h"
 
-#include <memory>
 #include <optional>
 
 namespace ow::levels {
@@ -54,24 +54,14 @@ void _write_route(OutputStream &out, const LevelArgument &file, const LevelRoute
     }
 }
 
-// Why there is no run, as check writes its findings. Whether it was all written.
-bool _write_findings(QIODevice &device, const LevelArgument &file, const RoutePlan &plan, QString *error)
+// Why there is no run, as check writes its findings.
+void _write_findings(OutputStream &out, const LevelArgument &file, const RoutePlan &plan)
 {
-    const std::unique_ptr<ReportWriter> report = make_report_writer(ReportFormat::LINES, device);
     for (const LevelFinding &finding : plan.errors)
-        report->add(file, finding);
-    if (!report->finish()) {
-        *error = report->error();
-        return false;
-    }
-    if (!plan.unfinished_without_finding())
-        return true;
+        write_finding_line(out, file, finding);
     // In the shape of check's findings about a whole file.
-    OutputStream out(device);
-    out << file.printable << ": error: " << NO_RUN_MESSAGE << '\n';
-    const bool written = out.finish();
-    *error = out.error();
-    return written;
+    if (plan.unfinished_without_finding())
+        out << file.printable << ": error: " << NO_RUN_MESSAGE << '\n';
 }
 
 void _write_cells(JsonWriter &json, const std::vector<int> &cells)
@@ -88,11 +78,9 @@ void _write_cells(JsonWriter &json, const std::vector<int> &cells)
 
 // Members sorted by name, as the tool's other JSON has them; a finding as
 // check --json writes it.
-void _write_json(OutputStream &out, const LevelArgument &file, const RoutePlan &plan)
+void _write_members(JsonWriter &json, const LevelArgument &file, const RoutePlan &plan)
 {
     const LevelRoute &route = plan.route;
-    JsonWriter json(out);
-    json.begin_object();
     if (route.found()) {
         std::vector<int> candies;
         for (const int step : route.candy_steps)
@@ -111,7 +99,6 @@ void _write_json(OutputStream &out, const LevelArgument &file, const RoutePlan &
         _write_cells(json.key("route"), route.cells);
     else
         json.key("route").value(nullptr);
-    json.end_object();
 }
 
 } // namespace
@@ -138,27 +125,22 @@ int run_route(const CommandCall &call)
     if (files.size() != 1)
         return options.usage_error(files.isEmpty() ? QStringLiteral("no FILE to route")
                                                    : QStringLiteral("route takes one FILE"));
-    const std::optional<LevelArgument> read = read_level(call, files.front());
-    if (!read)
-        return 2;
-    const LevelArgument &level = *read;
-    const RoutePlan plan = plan_route(*level.text);
-    bool written = true;
-    QString error;
-    if (options.is_set(json_option) || plan.route.found()) {
-        OutputStream out(call.out);
-        if (options.is_set(json_option))
-            _write_json(out, level, plan);
-        else
-            _write_route(out, level, plan.route);
-        written = out.finish();
-        error = out.error();
-    } else {
-        written = _write_findings(call.out, level, plan, &error);
-    }
-    if (!written)
-        return report_unwritten(call, "the route", error);
-    return plan.route.found() ? 0 : 1;
+    return for_each_level(call, files, ConflictedLevel::READ, [&](const LevelArgument &level) {
+        const RoutePlan plan = plan_route(*level.text);
+        RecordWriter records(call.out, options.is_set(json_option) ? RecordForm::JSON : RecordForm::LINES,
+                             RecordDocument::ONE_OBJECT);
+        records.add(
+            [&](OutputStream &out) {
+                if (plan.route.found())
+                    _write_route(out, level, plan.route);
+                else
+                    _write_findings(out, level, plan);
+            },
+            [&](JsonWriter &json) { _write_members(json, level, plan); });
+        if (!records.finish())
+            return report_unwritten(call, "the route", records.error());
+        return plan.route.found() ? 0 : 1;
+    });
 }
 
 } // namespace ow::levels

@@ -7,8 +7,9 @@
 // usage errors; report_error() writes every other error in one shape,
 // "razirava-levels: COMMAND: message"; level_argument.h reads a level named
 // on the command line and refuses one it cannot go on with in the same words
-// for all; report_writer.h writes findings in every report format
-// (json_writer.h writes other JSON in the same layout), and output_stream.h
+// for all, and for_each_level() is the loop over them; report_writer.h writes
+// findings in every report format, record_writer.h any other records as lines
+// or JSON (json_writer.h writes JSON in the one layout), and output_stream.h
 // checks every byte any command writes.
 //
 // Adding a command NAME:
@@ -24,18 +25,25 @@
 //         if (const std::optional<int> done = options.parse())
 //             return *done;                           // help shown, or a usage error reported
 //         const QStringList files = options.operands();
-//         if (files.size() != 1)
-//             return options.usage_error(QStringLiteral("NAME takes one FILE"));
-//         const std::optional<LevelArgument> level = read_level(call, files.front());
-//         if (!level)
-//             return 2;                               // unreadable: said as NAME's error
+//         if (files.isEmpty())
+//             return options.usage_error(QStringLiteral("no FILE for NAME"));
+//         RecordWriter records(call.out, options.is_set(json_option) ? RecordForm::JSON : RecordForm::LINES);
+//         const int status = for_each_level(call, files, ConflictedLevel::READ, [&](const LevelArgument &level) {
+//             records.add([&](OutputStream &out) { out << level.printable << ": ...\n"; },
+//                         [&](JsonWriter &json) { json.key("file").value(level.json); });
+//             return 0;                               // this level's exit status
+//         });                                         // 2 once a level is refused, as NAME's error
+//         if (!records.finish())
+//             return report_unwritten(call, "the report", records.error());
+//         return status;
 //
-//     (read_level(call, file, ConflictedLevel::REFUSED) for a command that compares cells), and
-//     that reports any other trouble with `return report_error(call, "...");`. It asks options.option()
-//     for every option of its row and for no other: parse() refuses to go on otherwise. Whatever it
-//     writes to call.out goes through an OutputStream, ended by
-//     `if (!out.finish()) return report_unwritten(call, "the report", out.error());`, or through
-//     write_output(), so that a full disk or a closed pipe is an error and not a silent success.
+//     (ConflictedLevel::REFUSED for a command that compares cells; read_level() for one level read
+//     apart from the loop), and that reports any other trouble with `return report_error(call, "...");`.
+//     It asks options.option() for every option of its row and for no other: parse() refuses to go on
+//     otherwise (test_levels_synopsis runs every command's --help, so it fails there). Whatever it
+//     writes to call.out goes through a RecordWriter or a ReportWriter (findings), or an OutputStream,
+//     each ended by finish() and report_unwritten() when it fails, or through write_output(), so that
+//     a full disk or a closed pipe is an error and not a silent success.
 //     Drawing (Qt Gui) happens only in src/levels/render/, the module render_loader.h loads; the rest
 //     of the program is Qt Core only, so that it starts fast.
 //  3. Its man text in packaging/razirava-levels.1: the synopsis in its SYNOPSIS, the name in bold in

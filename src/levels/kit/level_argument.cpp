@@ -4,6 +4,8 @@
 #include "command_line.h"
 #include "level_checks.h"
 
+#include <algorithm>
+
 namespace ow::levels {
 
 LevelArgument read_level_argument(const QString &argument)
@@ -42,6 +44,17 @@ std::optional<LevelArgument> read_level(const CommandCall &call, const QString &
         return std::nullopt;
     }
     return level;
+}
+
+int for_each_level(const CommandCall &call, const QStringList &arguments, ConflictedLevel conflicted,
+                   const std::function<int(const LevelArgument &level)> &use)
+{
+    int status = 0;
+    for (const QString &argument : arguments) {
+        const std::optional<LevelArgument> level = read_level(call, argument, conflicted);
+        status = std::max(status, level ? use(*level) : 2);
+    }
+    return status;
 }
 
 } // namespace ow::levels

@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ow::levels {
@@ -48,5 +50,14 @@ QByteArray level_refusal(const LevelArgument &level, ConflictedLevel conflicted)
 // (report_error(), exit status 2), when it cannot.
 std::optional<LevelArgument> read_level(const CommandCall &call, const QString &argument,
                                         ConflictedLevel conflicted = ConflictedLevel::READ);
+
+// The loop over the level files named on the command line that a command
+// goes on with: each of `arguments` read in turn as read_level() reads it and
+// handed to `use`, which returns the exit status for that level; one refused
+// is reported as the call's error and the others still go on, so that all
+// are named (as cmp and diff name both). Returns the highest status of all,
+// 2 when a level was refused.
+int for_each_level(const CommandCall &call, const QStringList &arguments, ConflictedLevel conflicted,
+                   const std::function<int(const LevelArgument &level)> &use);
 
 } // namespace ow::levels

@@ -23,11 +23,7 @@ public:
 
     void add(const LevelArgument &file, const LevelFinding &finding) override
     {
-        _out << file.printable;
-        if (finding.has_position())
-            _out << ':' << QByteArray::number(finding.line) << ':' << QByteArray::number(finding.column);
-        _out << ": " << severity_name(finding.severity()) << ": " << finding.message.toUtf8() << " ["
-             << rule_name(finding.rule) << "]\n";
+        write_finding_line(_out, file, finding);
     }
 };
 
@@ -364,6 +360,15 @@ std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice 
         return std::make_unique<GitlabReport>(out);
     }
     return std::make_unique<LinesReport>(out);
+}
+
+void write_finding_line(OutputStream &out, const LevelArgument &file, const LevelFinding &finding)
+{
+    out << file.printable;
+    if (finding.has_position())
+        out << ':' << QByteArray::number(finding.line) << ':' << QByteArray::number(finding.column);
+    out << ": " << severity_name(finding.severity()) << ": " << finding.message.toUtf8() << " ["
+        << rule_name(finding.rule) << "]\n";
 }
 
 void write_finding_json(JsonWriter &json, const LevelArgument &file, const LevelFinding &finding)

@@ -57,6 +57,11 @@ protected:
 
 std::unique_ptr<ReportWriter> make_report_writer(ReportFormat format, QIODevice &out);
 
+// One finding as check's lines have it, FILE:LINE:COLUMN: SEVERITY: MESSAGE
+// [RULE]; other commands that print findings for people (route) write them
+// through this.
+void write_finding_line(OutputStream &out, const LevelArgument &file, const LevelFinding &finding);
+
 class JsonWriter;
 // One finding as `check --json` writes it: an object with its members in the
 // order Qt sorts them, null where there is no number. Other commands that
