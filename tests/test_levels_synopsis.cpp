@@ -3,7 +3,7 @@
 // table is the one the program is built from (this test links it), and the
 // test asks the program too: the program's help and each command's own
 // --help, which the kit writes from the row, and the parser, which takes the
-// row's options. The man page is written by hand, so its SYNOPSIS, its
+// row's options. The synopsis shows each option of the row and no other. The man page is written by hand, so its SYNOPSIS, its
 // DESCRIPTION, the command's entry in COMMANDS (every option) and EXIT STATUS
 // are held to the row both ways: a command added to the table (route, say)
 // fails here until packaging/razirava-levels.1 shows it, and the man page
@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -404,6 +405,28 @@ private Q_SLOTS:
         const ToolRun run = run_levels_tool({command, QStringLiteral("--help")});
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Usage: ") + usage);
+    }
+
+    // The synopsis shows each option of the row, by one of its names, and
+    // no option the row lacks ("--" alone ends the options, it is none).
+    void synopsis_shows_every_option_data() { _every_command_data({}); }
+    void synopsis_shows_every_option()
+    {
+        QFETCH(QString, command);
+        const ow::levels::Command &row = *_row(command);
+        static const QRegularExpression option_word(QStringLiteral("(?:^|[\\s\\[|])(--?[a-z][a-z-]*)"));
+        QStringList shown;
+        for (QRegularExpressionMatchIterator each = option_word.globalMatch(QString::fromUtf8(row.synopsis));
+             each.hasNext();)
+            shown << each.next().captured(1);
+        const QStringList names = _row_names(row);
+        for (const QString &name : std::as_const(shown))
+            QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is in the synopsis but not in the row")));
+        for (const ow::levels::CommandOption &option : row.options) {
+            const QStringList own = QString::fromUtf8(option.names).split(QStringLiteral(", "));
+            QVERIFY2(std::any_of(own.begin(), own.end(), [&](const QString &name) { return shown.contains(name); }),
+                     qPrintable(QStringLiteral("the synopsis does not show ") + QString::fromUtf8(option.names)));
+        }
     }
 
     // COMMAND --help lists the row's options and no other, in the row's
