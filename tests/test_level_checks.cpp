@@ -9,6 +9,7 @@
 #include "level_verifier.h"
 
 #include "file_helpers.h"
+#include "finding_cells.h"
 #include "level_fixtures.h"
 
 #include <QRegularExpression>
@@ -248,10 +249,12 @@ private Q_SLOTS:
         QList<QPair<int, int>> unreachable;
         for (const LevelFinding &finding : findings) {
             described += _describe(finding);
-            // A finding about a cell says which one.
+            // A finding about a cell says which one, and carries every cell it names.
             if (finding.has_cell())
                 QVERIFY2(finding.message.contains(QStringLiteral("(%1, %2)").arg(finding.x).arg(finding.y)),
                          qPrintable(finding.message));
+            const QString cells = named_cells_problem(finding);
+            QVERIFY2(cells.isEmpty(), qPrintable(cells));
             if (finding.rule == LevelRule::UNREACHABLE_CANDY)
                 unreachable.append({finding.x, finding.y});
         }

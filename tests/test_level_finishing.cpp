@@ -10,6 +10,7 @@
 #include "level_text.h"
 #include "level_verifier.h"
 
+#include "finding_cells.h"
 #include "level_fixtures.h"
 
 #include <QRandomGenerator>
@@ -272,6 +273,8 @@ private Q_SLOTS:
             described << _describe(finding);
             if (finding.has_cell())
                 QCOMPARE(finding.line, finding.y + 1);
+            const QString cells = named_cells_problem(finding);
+            QVERIFY2(cells.isEmpty(), qPrintable(cells));
         }
         QCOMPARE(described, expected);
     }

@@ -284,23 +284,35 @@ void check_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
             _whole_file(LevelRule::CANDY, QStringLiteral("the level has no candy; there must be at least one")));
 }
 
+namespace {
+
+// A finding that the fill does not reach (x, y); the fill's start is the
+// other cell its message names when no single bear is.
+LevelFinding _out_of_reach_at(LevelRule rule, const CheckInput &in, const char *what, int x, int y)
+{
+    const Reachability &fill = in.candy.fill;
+    LevelFinding finding = _at_cell(rule, in.layout, x, y, _out_of_reach(fill, what, x, y));
+    if (fill.bears != 1) {
+        finding.other_x = fill.start_x;
+        finding.other_y = fill.start_y;
+    }
+    return finding;
+}
+
+} // namespace
+
 void check_unreachable_candy(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
     for (const auto &[x, y] : in.candy.unreachable)
-        findings.push_back(
-            _at_cell(LevelRule::UNREACHABLE_CANDY, in.layout, x, y, _out_of_reach(in.candy.fill, "candy", x, y)));
+        findings.push_back(_out_of_reach_at(LevelRule::UNREACHABLE_CANDY, in, "candy", x, y));
 }
 
 // The three rules of whether one run can take every candy and then leave
 // by the door read the one answer of finishing_faults().
 void check_unreachable_door(const CheckInput &in, std::vector<LevelFinding> &findings)
 {
-    for (const int door : in.finishing.unreachable_doors) {
-        const int x = cell_x(door);
-        const int y = cell_y(door);
-        findings.push_back(
-            _at_cell(LevelRule::UNREACHABLE_DOOR, in.layout, x, y, _out_of_reach(in.candy.fill, "door", x, y)));
-    }
+    for (const int door : in.finishing.unreachable_doors)
+        findings.push_back(_out_of_reach_at(LevelRule::UNREACHABLE_DOOR, in, "door", cell_x(door), cell_y(door)));
 }
 
 void check_candy_trap(const CheckInput &in, std::vector<LevelFinding> &findings)
@@ -308,10 +320,13 @@ void check_candy_trap(const CheckInput &in, std::vector<LevelFinding> &findings)
     for (const FinishingFaults::Trap &trap : in.finishing.candy_traps) {
         const int x = cell_x(trap.candy);
         const int y = cell_y(trap.candy);
-        findings.push_back(_at_cell(LevelRule::CANDY_TRAP, in.layout, x, y,
-                                    QStringLiteral("the candy at %1 and the candy at %2 cannot both be collected in "
-                                                   "one run: neither can be reached from the other")
-                                        .arg(_cell(x, y), _cell(cell_x(trap.earlier), cell_y(trap.earlier)))));
+        LevelFinding finding = _at_cell(LevelRule::CANDY_TRAP, in.layout, x, y,
+                                        QStringLiteral("the candy at %1 and the candy at %2 cannot both be "
+                                                       "collected in one run: neither can be reached from the other")
+                                            .arg(_cell(x, y), _cell(cell_x(trap.earlier), cell_y(trap.earlier))));
+        finding.other_x = cell_x(trap.earlier);
+        finding.other_y = cell_y(trap.earlier);
+        findings.push_back(std::move(finding));
     }
 }
 
@@ -322,11 +337,14 @@ void check_door_after_candy(const CheckInput &in, std::vector<LevelFinding> &fin
         return;
     const int x = cell_x(faults.stranded_door);
     const int y = cell_y(faults.stranded_door);
-    findings.push_back(
+    LevelFinding finding =
         _at_cell(LevelRule::DOOR_AFTER_CANDY, in.layout, x, y,
                  QStringLiteral("the door at %1 cannot be reached after the candy at %2, the last candy of "
                                 "every run that collects them all")
-                     .arg(_cell(x, y), _cell(cell_x(faults.last_candy), cell_y(faults.last_candy)))));
+                     .arg(_cell(x, y), _cell(cell_x(faults.last_candy), cell_y(faults.last_candy))));
+    finding.other_x = cell_x(faults.last_candy);
+    finding.other_y = cell_y(faults.last_candy);
+    findings.push_back(std::move(finding));
 }
 
 // The editor's limits, at the first object past each in the reader's order.
@@ -381,14 +399,18 @@ void check_platform_width(const CheckInput &in, std::vector<LevelFinding> &findi
             int end = x + 1;
             while (end < GRID_WIDTH && grid[end][y] == ct)
                 ++end;
-            if (is_moving_brick(ct) && end - x > MAX_PLATFORM_WIDTH)
-                findings.push_back(_at_cell(
+            if (is_moving_brick(ct) && end - x > MAX_PLATFORM_WIDTH) {
+                LevelFinding finding = _at_cell(
                     LevelRule::PLATFORM_WIDTH, in.layout, x, y,
                     QStringLiteral("the platform moving %1 from %2 to %3 is %4 blocks wide; moving platforms can "
                                    "be no more than %5 blocks wide")
                         .arg(QLatin1String(_direction(ct)), _cell(x, y), _cell(end - 1, y))
                         .arg(end - x)
-                        .arg(MAX_PLATFORM_WIDTH)));
+                        .arg(MAX_PLATFORM_WIDTH));
+                finding.other_x = end - 1;
+                finding.other_y = y;
+                findings.push_back(std::move(finding));
+            }
             x = end;
         }
     }

@@ -54,11 +54,18 @@ struct LevelFinding {
     // The cell concerned, in the editor's coordinates; -1 when none is.
     int x = -1;
     int y = -1;
+    // A second cell the message names, -1 when it names none: the earlier
+    // candy of a candy trap, the last candy before a stranded door, the last
+    // brick of a platform too wide, the fill's start for a cell out of reach
+    // when there is no single bear. A picture frames both.
+    int other_x = -1;
+    int other_y = -1;
     QString message;
 
     Severity severity() const { return rule_severity(rule); }
     bool has_position() const { return line > 0; }
     bool has_cell() const { return x >= 0; }
+    bool has_other_cell() const { return other_x >= 0; }
 };
 
 // The order in which findings are reported: by line, then column (those
