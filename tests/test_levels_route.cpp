@@ -71,6 +71,11 @@ const QStringList CUT_OFF = NINE_ROWS
                   {},
                   QStringLiteral("                    D")};
 const QStringList NO_DOOR = NINE_ROWS + NINE_ROWS + QStringList{QStringLiteral("  G    P")};
+// The bear drops down a shaft to the one candy and cannot climb back to the
+// door on the platform.
+const QStringList STRANDED = NINE_ROWS
+    + QStringList{QStringLiteral("D   P"), QStringLiteral("##### ######################"),
+                  QStringLiteral("#####G######################"), QString(GRID_WIDTH, QLatin1Char('#'))};
 
 // Cell (x, y)'s square: from its left and top line to just before the next cells'.
 QRect _square(QPoint cell, int c)
@@ -248,6 +253,8 @@ private Q_SLOTS:
         QTest::newRow("20") << 20 << false << true;
         QTest::newRow("40, whole board") << 40 << true << true;
         QTest::newRow("6, too small for numbers") << 6 << false << false;
+        QTest::newRow("10, lanes and arrowheads at their smallest") << 10 << false << true;
+        QTest::newRow("98, the largest") << 98 << false << true;
     }
     void render_draws_the_route()
     {
@@ -314,6 +321,136 @@ private Q_SLOTS:
         QVERIFY(!plain.isNull());
         const QString problem = marks_problem(routed, plain, {QPoint(24, 11)}, 20, 1, mark_band(20));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Every cell the findings name is framed, the other cell of a finding
+    // too; nothing else changes.
+    void render_frames_every_named_cell_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<QPoint>>("framed");
+        QTest::addColumn<QByteArray>("err"); // what no frame shows
+        QTest::newRow("candy-trap: both candies")
+            << TWO_PITS << QList<QPoint>{QPoint(3, 11), QPoint(24, 11)} << QByteArray();
+        QTest::newRow("door-after-candy: the door and the candy")
+            << STRANDED << QList<QPoint>{QPoint(0, 9), QPoint(5, 11)} << QByteArray();
+        QTest::newRow("two bears, no door: the bears, and the door said")
+            << NINE_ROWS + NINE_ROWS + QStringList{QStringLiteral(" P G P")}
+            << QList<QPoint>{QPoint(1, 18), QPoint(5, 18)}
+            << QByteArray(
+                   "razirava-levels: render: named.lvl: no run to draw: the level has no door; there must be "
+                   "exactly one [door]\n");
+    }
+    void render_frames_every_named_cell()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<QPoint>, framed);
+        QFETCH(QByteArray, err);
+        const QString level = _write(QStringLiteral("named.lvl"), rows);
+        const QStringList options{QStringLiteral("--cell-size"), QStringLiteral("20")};
+        const QImage plain = _render(level, options, false);
+        QStringList arguments{QStringLiteral("render"), QStringLiteral("--route")};
+        arguments << options << QStringLiteral("named.lvl") << QStringLiteral("-o") << QStringLiteral("-");
+        const ToolRun run = run_levels_tool(arguments, _dir.path());
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, 0);
+        const QImage routed = QImage::fromData(run.out, "PNG").convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!plain.isNull() && !routed.isNull());
+        const QString problem = marks_problem(routed, plain, framed, 20, 1, mark_band(20));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // No run and nothing its frames can show: the picture is render's, and
+    // standard error says why in the one error shape; the picture was
+    // written, so the status is 0.
+    void render_says_why_no_run_is_drawn_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray level = level_file_bytes({QStringLiteral(" P  G  D"), QString(GRID_WIDTH, QLatin1Char('#'))});
+        const QByteArray start = "razirava-levels: render: level.lvl: no run to draw: ";
+        QTest::newRow("no door") << level_file_bytes(NO_DOOR)
+                                 << start + "the level has no door; there must be exactly one [door]\n";
+        QTest::newRow("no candy") << level_file_bytes(
+            {QStringLiteral(" P     D"), QString(GRID_WIDTH, QLatin1Char('#'))})
+                                  << start + "the level has no candy; there must be at least one [candy]\n";
+        QByteArray short_line = level;
+        short_line.remove(4 * (GRID_WIDTH + 1), 1);
+        QTest::newRow("a short line")
+            << short_line
+            << start + "line 5, column 28: line 5 holds 27 cells, not 28; every cell after it lands one place early "
+                       "[shape]\n";
+        QTest::newRow("git's conflict")
+            << "<<<<<<< ours\n" + level + "=======\n" + level + ">>>>>>> theirs\n"
+            << start + "line 1, column 1: git merge conflict marker: the file is an unfinished merge; run "
+                       "'razirava-levels resolve' to finish it [conflict-marker]\n";
+    }
+    void render_says_why_no_run_is_drawn()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, err);
+        QVERIFY(write_file(_dir.filePath(QStringLiteral("level.lvl")), text));
+        const QStringList plain_arguments{QStringLiteral("render"), QStringLiteral("level.lvl"), QStringLiteral("-o"),
+                                          QStringLiteral("-")};
+        const ToolRun plain = run_levels_tool(plain_arguments, _dir.path());
+        const ToolRun routed = run_levels_tool(
+            QStringList{QStringLiteral("render"), QStringLiteral("--route")} + plain_arguments.mid(1), _dir.path());
+        QCOMPARE(plain.status, 0);
+        QCOMPARE(routed.err, err);
+        QCOMPARE(routed.status, 0);
+        // No frame, no line: the picture is render's.
+        QCOMPARE(routed.out, plain.out);
+    }
+
+    // Where the run comes back over its own cells, each way is a line of its
+    // own, right of the middle as the bear faces, and the arrowheads point
+    // the way it went: on row 9 the run goes left to the far candy above the
+    // middle and comes back right below it.
+    void render_shows_the_way_back_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::newRow("20") << 20;
+        QTest::newRow("40") << 40;
+        QTest::newRow("98") << 98;
+    }
+    void render_shows_the_way_back()
+    {
+        QFETCH(int, c);
+        const QString level = _write(QStringLiteral("far.lvl"), FAR_FIRST);
+        const QImage routed = _render(level, {QStringLiteral("--cell-size"), QString::number(c)}, true);
+        QVERIFY(!routed.isNull());
+        // Each column of row 9 between the bear and the far candy: two runs
+        // of green, the line out above and the line back below, each as
+        // tall as the line but where an arrowhead widens it.
+        QList<int> out;
+        QList<int> back;
+        for (int x = 1 * c; x < 9 * c; ++x) {
+            QList<int> runs;
+            bool lit = false;
+            for (int y = 9 * c; y < 10 * c; ++y) {
+                const bool green = routed.pixel(x, y) == ROUTE_COLOUR;
+                if (green && !lit)
+                    runs << 0;
+                if (green)
+                    ++runs.back();
+                lit = green;
+            }
+            QVERIFY2(runs.size() == 2, qPrintable(QStringLiteral("column %1: %2 lines").arg(x).arg(runs.size())));
+            out << runs[0];
+            back << runs[1];
+        }
+        // An arrowhead narrows towards its tip and ends square at its back:
+        // ahead of its widest column the next is narrower but still wider
+        // than the line, behind it the line alone.
+        const int w = route_width(c);
+        const auto points = [w](const QList<int> &columns, int ahead) {
+            const int widest = int(std::max_element(columns.begin(), columns.end()) - columns.begin());
+            const int tip_side = columns[widest + ahead];
+            const int back_side = columns[widest - ahead];
+            return columns[widest] > w && tip_side > w && tip_side < columns[widest] && back_side == w;
+        };
+        QVERIFY2(points(out, -1), "the line out has no arrowhead pointing left");
+        QVERIFY2(points(back, +1), "the line back has no arrowhead pointing right");
     }
 
     // On a screen of any density the route keeps to its cells' device pixels.

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QRect>
+#include <QSize>
 #include <QTransform>
 
 #include <algorithm>
@@ -223,9 +224,64 @@ void _paint_number(QPainter &p, int number, int x0, int y0, int c, const _Device
     }
 }
 
-// The line through the middle of each cell of the route: from one cell's
-// middle square of the line's width to the next one's, a rectangle that
-// lies inside the two cells' squares since they are neighbours.
+// One move of the route on the board: a step to a neighbour, or none (the
+// route's ends, a step off the grid or to a cell not next to it).
+struct _Step {
+    int dx = 0;
+    int dy = 0;
+
+    bool any() const { return dx != 0 || dy != 0; }
+    bool operator==(const _Step &other) const { return dx == other.dx && dy == other.dy; }
+    // At right angles to the other step.
+    bool across(const _Step &other) const { return any() && other.any() && dx * other.dx + dy * other.dy == 0; }
+};
+
+// A leg of the route keeps to the right of the middle as the bear faces
+// (below it going right, left of it going down), so that a way back over
+// the same cells is a second line beside the first; route_lane(c) from the
+// middle, none for a cell too small to hold two lines.
+QPoint _lane(const _Step &step, int c)
+{
+    const int o = route_lane(c);
+    return QPoint(-step.dy * o, step.dx * o);
+}
+
+// A filled rectangle from one w x w square to another in line with it.
+void _fill_between(QPainter &p, QPoint a, QPoint b, int w, const QColor &colour, const _DevicePixels &d)
+{
+    const QRect stroke = QRect(a, QSize(w, w)) | QRect(b, QSize(w, w));
+    p.fillRect(d.area(stroke.x(), stroke.y(), stroke.width(), stroke.height()), colour);
+}
+
+// An arrowhead on a line of width w whose squares' top-left corners run
+// from `from` to `to`, in line, moving by `step`: its tip halfway between
+// them, then columns (rows) of the line's width and one pixel more on each
+// side per pixel back from the tip, route_arrow(c) of them.
+void _paint_arrowhead(QPainter &p, QPoint from, QPoint to, const _Step &step, int w, int c, const QColor &colour,
+                      const _DevicePixels &d)
+{
+    const int length = route_arrow(c);
+    // Halfway along the line, and half the arrowhead further on.
+    const QPoint half = (from + to + QPoint(w - 1, w - 1)) / 2;
+    for (int k = 0; k < length; ++k) {
+        QRect band;
+        if (step.dx != 0) {
+            const int x = half.x() + step.dx * (length / 2 - k);
+            band = QRect(x, from.y() - k, 1, w + 2 * k);
+        } else {
+            const int y = half.y() + step.dy * (length / 2 - k);
+            band = QRect(from.x() - k, y, w + 2 * k, 1);
+        }
+        p.fillRect(d.area(band.x(), band.y(), band.width(), band.height()), colour);
+    }
+}
+
+// The route as a line of width w from each cell to the next, each leg in its
+// lane (_lane); where a leg turns, the two lanes meet at their crossing, and
+// where the run turns back, a short line joins the lane it came in on to the
+// one it leaves by. Halfway along each leg (its middle step, on the border
+// of two cells), an arrowhead points the way the bear went. Every square
+// lies inside its cell's square, so the lines stay inside the route's cells.
 void _paint_route(QPainter &p, const BoardScene &scene, int c, const _DevicePixels &d)
 {
     const int w = route_width(c);
@@ -233,20 +289,56 @@ void _paint_route(QPainter &p, const BoardScene &scene, int c, const _DevicePixe
     const auto on_grid = [](const QPoint &cell) {
         return cell.x() >= 0 && cell.x() < GRID_WIDTH && cell.y() >= 0 && cell.y() < GRID_HEIGHT;
     };
-    const auto middle = [&](const QPoint &cell) { return QRect(cell.x() * c + inset, cell.y() * c + inset, w, w); };
+    const std::size_t n = scene.route.size();
+    // The step from cell i to cell i + 1, none when they are not neighbours.
+    const auto step_after = [&](std::size_t i) {
+        if (i + 1 >= n)
+            return _Step{};
+        const QPoint &from = scene.route[i];
+        const QPoint &to = scene.route[i + 1];
+        const _Step step{to.x() - from.x(), to.y() - from.y()};
+        if (!on_grid(from) || !on_grid(to) || std::abs(step.dx) + std::abs(step.dy) != 1)
+            return _Step{};
+        return step;
+    };
     const QColor colour = QColor::fromRgb(ROUTE_COLOUR);
-    for (std::size_t i = 0; i < scene.route.size(); ++i) {
+    // For each step i (cell i to i + 1) that is a move, where its line
+    // starts and ends (top-left of its first and last square).
+    std::vector<std::pair<QPoint, QPoint>> lines(n);
+    QPoint leaving; // where the line leaves the cell before this one
+    for (std::size_t i = 0; i < n; ++i) {
         const QPoint &cell = scene.route[i];
         if (!on_grid(cell))
             continue;
-        QRect stroke = middle(cell);
-        if (i + 1 < scene.route.size()) {
-            const QPoint &next = scene.route[i + 1];
-            // Only a step to a neighbour is a line that stays in the two cells.
-            if (on_grid(next) && std::abs(next.x() - cell.x()) + std::abs(next.y() - cell.y()) == 1)
-                stroke |= middle(next);
+        const _Step in = i > 0 ? step_after(i - 1) : _Step{};
+        const _Step out = step_after(i);
+        const QPoint middle(cell.x() * c + inset, cell.y() * c + inset);
+        // Where the leg coming in ends and where the one going out starts:
+        // one point at the crossing of their lanes, but for a way straight
+        // back, whose lanes are parallel.
+        QPoint arrive = middle + _lane(in.any() ? in : out, c);
+        QPoint depart = middle + _lane(out.any() ? out : in, c);
+        if (in.across(out))
+            arrive = depart = middle + _lane(in, c) + _lane(out, c);
+        if (in.any()) {
+            _fill_between(p, leaving, arrive, w, colour, d);
+            lines[i - 1] = {leaving, arrive};
+        } else if (!out.any()) {
+            _fill_between(p, middle, middle, w, colour, d);
         }
-        p.fillRect(d.area(stroke.x(), stroke.y(), stroke.width(), stroke.height()), colour);
+        if (in.any() && out.any() && !(in == out))
+            _fill_between(p, arrive, depart, w, colour, d);
+        leaving = depart;
+    }
+    for (std::size_t first = 0; first < n; ++first) {
+        const _Step step = step_after(first);
+        if (!step.any() || (first > 0 && step_after(first - 1) == step))
+            continue;
+        std::size_t last = first;
+        while (step_after(last + 1) == step)
+            ++last;
+        const std::size_t half = first + (last - first) / 2;
+        _paint_arrowhead(p, lines[half].first, lines[half].second, step, w, c, colour, d);
     }
     int number = 0;
     for (const QPoint &candy : scene.route_candies) {
@@ -266,6 +358,17 @@ int mark_band(int c)
 int route_width(int c)
 {
     return std::max(1, c / 10);
+}
+
+int route_lane(int c)
+{
+    return c / 5;
+}
+
+int route_arrow(int c)
+{
+    // Below 10 pixels the lanes lie a pixel apart: an arrowhead would join them.
+    return c < 10 ? 0 : c / 5;
 }
 
 void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles)

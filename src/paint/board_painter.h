@@ -47,12 +47,18 @@ struct BoardScene {
     std::vector<QPoint> marked_cells = {};
     // A run through the level, cells (x, y) in the order the bear passes
     // them, each next to the one before: a line of route_width(cell_size)
-    // in ROUTE_COLOUR from the middle of each cell to the middle of the next,
-    // over the tiles and under the frames. Each of route_candies, in order,
-    // gets its number (from 1) in ROUTE_COLOUR on black in the middle of its
-    // cell, where the cell is large enough to hold it. Only pixels of these
-    // cells' squares (from their left and top lines to just before the next
-    // cells') change.
+    // in ROUTE_COLOUR from each cell to the next, over the tiles and under
+    // the frames. Each leg keeps route_lane(cell_size) to the right of the
+    // cells' middle as the bear faces (below it going right, above it going
+    // left, left of it going down, right of it going up), so that where the
+    // run comes back over its own cells the way back is a line of its own;
+    // halfway along every leg (on the border of its middle step's two
+    // cells) an arrowhead (route_arrow) points the way the bear went. Each of route_candies, in
+    // order, gets its number (from 1) in ROUTE_COLOUR on black in the middle
+    // of its cell, where the cell is large enough to hold it (one digit from
+    // 8 pixels, two from 10, three from 14). Only pixels of these cells'
+    // squares (from their left and top lines to just before the next cells')
+    // change.
     std::vector<QPoint> route = {};
     std::vector<QPoint> route_candies = {};
 };
@@ -65,6 +71,13 @@ int mark_band(int c);
 // How wide the route's line is in board pixels: a tenth of the cell, at
 // least a pixel (2 at the editor's 20).
 int route_width(int c);
+// How far a leg of the route keeps from the cells' middle, in board pixels:
+// a fifth of the cell (4 at 20), none under 5 pixels.
+int route_lane(int c);
+// How many pixels long an arrowhead is from its tip back, and how far it
+// spreads on either side of the line at its back: a fifth of the cell (4 at
+// 20, 8 at 40), none under 10 pixels.
+int route_arrow(int c);
 
 // Draws the grid's 19 rows with the lines, the centre cross and the tiles
 // over them, then, when the scene asks for it, the palette, the route and last

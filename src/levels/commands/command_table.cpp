@@ -59,10 +59,13 @@ const std::vector<Command> &commands()
            "else exactly as without it (for reviews and CI artifacts)"},
           {"--route", nullptr,
            "draw over each level the run 'razirava-levels route' finds:\n"
-           "a green line through the cells from the bear to the door\n"
-           "and each candy's number in the order collected; for a level\n"
-           "that cannot be finished, the cells check's errors name\n"
-           "framed in magenta; all else exactly as without it"}},
+           "a green line through the cells from the bear to the door,\n"
+           "each leg right of the middle as the bear goes with an\n"
+           "arrowhead halfway, and each candy's number in the order\n"
+           "collected; for a level that cannot be finished, every cell\n"
+           "check's errors name framed in magenta, and on standard\n"
+           "error each error no frame can show; all else exactly as\n"
+           "without it"}},
          {{0, "when every picture was written"},
           {2,
            "for a usage error, a file that cannot be read, missing tile pictures or a picture that cannot be "

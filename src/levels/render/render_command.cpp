@@ -9,11 +9,13 @@
 #include "picture_targets.h"
 #include "picture_writing.h"
 #include "route_command.h"
+#include "route_picture.h"
 #include "temporary_file.h"
 #include "tile_set.h"
 
 #include <QDir>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 
 #include <algorithm>
@@ -52,20 +54,6 @@ struct Drawing {
     bool route = false;
 };
 
-// The run as the scene draws it; or, when there is none, the cells the
-// findings that say why name.
-void _add_route(BoardScene &scene, const RoutePlan &plan)
-{
-    const auto point = [](int cell) { return QPoint(cell_x(cell), cell_y(cell)); };
-    for (const int cell : plan.route.cells)
-        scene.route.push_back(point(cell));
-    for (const int step : plan.route.candy_steps)
-        scene.route_candies.push_back(point(plan.route.cells[std::size_t(step)]));
-    for (const LevelFinding &finding : plan.errors)
-        if (finding.has_cell())
-            scene.marked_cells.emplace_back(finding.x, finding.y);
-}
-
 // The cells (x, y) where the two levels differ.
 std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
 {
@@ -93,8 +81,10 @@ bool _load_tiles(TileSet &tiles, const CommandCall &call)
 }
 
 // The picture of the level in `file` as PNG bytes, or nothing with the line
-// to report.
-std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles, QByteArray *failure)
+// to report; with --route, in *notes why a level has no run to draw where
+// its frames cannot say it.
+std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, const TileSet &tiles, QByteArray *failure,
+                                QList<QByteArray> *notes)
 {
     const LevelArgument level = read_level_argument(file);
     if (QByteArray refusal = level_refusal(level, ConflictedLevel::READ); !refusal.isEmpty()) {
@@ -114,8 +104,12 @@ std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, con
                      PLACEABLE_TYPES.front()};
     if (drawing.compared_with)
         scene.marked_cells = _changed_cells(*drawing.compared_with, scene.grid);
-    if (drawing.route)
-        _add_route(scene, plan_route(*level.text));
+    if (drawing.route) {
+        const RoutePlan plan = plan_route(*level.text);
+        add_route(scene, plan);
+        for (const QString &reason : unframed_reasons(plan))
+            *notes << level.printable + ": no run to draw: " + reason.toUtf8();
+    }
     QString error;
     std::optional<QByteArray> png = encode_png(board_image(scene, tiles), &error);
     if (!png)
@@ -123,20 +117,27 @@ std::optional<QByteArray> _draw(const QString &file, const Drawing &drawing, con
     return png;
 }
 
-// Draws every file and writes its picture; the line to report for each
-// file that failed, empty for the others, in the order of the files.
-std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QList<PictureTarget> &targets,
-                                            const Drawing &drawing, const TileSet &tiles, QIODevice &out,
-                                            QIODevice &err)
+// What drawing one file has to say: the line to report when it failed, and
+// notes about a picture that was drawn.
+struct Outcome {
+    QByteArray failure;
+    QList<QByteArray> notes;
+};
+
+// Draws every file and writes its picture; what each says, in the order of
+// the files.
+std::vector<Outcome> _draw_and_write_all(const QStringList &files, const QList<PictureTarget> &targets,
+                                         const Drawing &drawing, const TileSet &tiles, QIODevice &out, QIODevice &err)
 {
     // Encoding the PNG costs far more than drawing, so a pack is drawn on
     // every core; the set of pictures is shared.
-    std::vector<QByteArray> failures(static_cast<std::size_t>(files.size()));
+    std::vector<Outcome> outcomes(static_cast<std::size_t>(files.size()));
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
-            QByteArray &failure = failures[std::size_t(i)];
-            const std::optional<QByteArray> png = _draw(files[i], drawing, tiles, &failure);
+            QByteArray &failure = outcomes[std::size_t(i)].failure;
+            const std::optional<QByteArray> png =
+                _draw(files[i], drawing, tiles, &failure, &outcomes[std::size_t(i)].notes);
             if (!png)
                 continue;
             const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
@@ -158,15 +159,19 @@ std::vector<QByteArray> _draw_and_write_all(const QStringList &files, const QLis
     work();
     for (std::thread &thread : threads)
         thread.join();
-    return failures;
+    return outcomes;
 }
 
-int _report(const CommandCall &call, const std::vector<QByteArray> &failures)
+// A note leaves the exit status alone: its picture was written.
+int _report(const CommandCall &call, const std::vector<Outcome> &outcomes)
 {
     int status = 0;
-    for (const QByteArray &failure : failures)
-        if (!failure.isEmpty())
-            status = report_error(call, failure);
+    for (const Outcome &outcome : outcomes) {
+        for (const QByteArray &note : outcome.notes)
+            report_error(call, note);
+        if (!outcome.failure.isEmpty())
+            status = report_error(call, outcome.failure);
+    }
     return status;
 }
 
