@@ -3,6 +3,7 @@
 #include "board_painter.h"
 #include "level_text.h"
 #include "picture_writing.h"
+#include "route_picture.h"
 
 #include <QPoint>
 #include <QStringView>
@@ -18,19 +19,6 @@ namespace {
 BoardScene _scene(const QString &text, int cell_size)
 {
     return BoardScene{decode_grid(QStringView(text)), cell_size, false, PLACEABLE_TYPES.front()};
-}
-
-// As render --route adds the run, or the cells the errors name.
-void _add_route(BoardScene &scene, const RoutePlan &plan)
-{
-    const auto point = [](int cell) { return QPoint(cell_x(cell), cell_y(cell)); };
-    for (const int cell : plan.route.cells)
-        scene.route.push_back(point(cell));
-    for (const int step : plan.route.candy_steps)
-        scene.route_candies.push_back(point(plan.route.cells[std::size_t(step)]));
-    for (const LevelFinding &finding : plan.errors)
-        if (finding.has_cell())
-            scene.marked_cells.emplace_back(finding.x, finding.y);
 }
 
 // As render --diff OLD frames the cells that differ.
@@ -102,14 +90,14 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
     }
     if (before && review.before_run_differs) {
         BoardScene scene = _scene(*before, picture_cell_size);
-        _add_route(scene, review.before.plan);
+        add_route(scene, review.before.plan);
         if (!add(std::move(scene), QStringLiteral("Run before"),
                  name + QStringLiteral(" before the change: ") + _route_words(review.before)))
             return false;
     }
     if (after) {
         BoardScene scene = _scene(*after, picture_cell_size);
-        _add_route(scene, review.after.plan);
+        add_route(scene, review.after.plan);
         if (!add(std::move(scene),
                  review.after.finishable() ? QStringLiteral("Run after") : QStringLiteral("No run after"),
                  name + QStringLiteral(" after the change: ") + _route_words(review.after)))
