@@ -234,6 +234,22 @@ QStringList _help_options(const QString &help)
     return options;
 }
 
+// The columns at which the words of a command's options begin in its
+// --help: one, when they line up.
+QList<qsizetype> _help_word_columns(const QString &help)
+{
+    QList<qsizetype> columns;
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    // An option's line, up to its words; or a line that goes on with them.
+    static const QRegularExpression words(QStringLiteral("^(  -\\S+(?: \\S+)*  +|(?!  -)\\s+)\\S"));
+    for (qsizetype at = lines.indexOf(QStringLiteral("Options:")) + 1;
+         at > 0 && at < lines.size() && !lines[at].isEmpty(); ++at)
+        if (const QRegularExpressionMatch match = words.match(lines[at]);
+            match.hasMatch() && !columns.contains(match.capturedLength(1)))
+            columns << match.capturedLength(1);
+    return columns;
+}
+
 // The statuses a command's --help gives in its sentence "Exit status: 0 when
 // ..., 1 when ..., 2 for ...".
 QList<int> _help_statuses(const QString &help)
@@ -443,6 +459,14 @@ private Q_SLOTS:
         const QString help = QString::fromUtf8(run.out);
         QCOMPARE(_help_options(help), _row_option_lines(row));
         QCOMPARE(_help_statuses(help), _row_statuses(row));
+        // Each option's words whole, and all of them in one column.
+        QCOMPARE(_help_word_columns(help).size(), 1);
+        for (const ow::levels::CommandOption &option : row.options)
+            for (const QString &words : QString::fromUtf8(option.help).split(QLatin1Char('\n')))
+                QVERIFY2(help.contains(QString(_help_word_columns(help).first(), QLatin1Char(' ')) + words
+                                       + QLatin1Char('\n'))
+                             || help.contains(QStringLiteral("  ") + words + QLatin1Char('\n')),
+                         qPrintable(words));
 
         for (const QString &line : _help_options(help)) {
             const QString value = line.section(QLatin1Char(' '), -1);
