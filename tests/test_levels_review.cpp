@@ -221,7 +221,9 @@ private slots:
     // files from the top, as git diff does.
     void subfolder_and_paths()
     {
-        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        // Patterns with a folder: they match only paths from the top.
+        QVERIFY(
+            repo().write(QStringLiteral(".gitattributes"), "/pack/*.txt diff=razirava\n/other/*.txt diff=razirava\n"));
         QVERIFY(repo().write(QStringLiteral("pack/one.txt"), finishable_level()));
         QVERIFY(repo().write(QStringLiteral("other/two.txt"), finishable_level()));
         QVERIFY(repo().commit_all(QStringLiteral("one")));
@@ -320,8 +322,6 @@ private slots:
             << QStringList{QStringLiteral("main..nosuch")} << PAGE << false << QByteArray("unknown revision 'nosuch'");
         QTest::newRow("a revision with a newline")
             << QStringList{QStringLiteral("no\nsuch")} << PAGE << false << QByteArray("unknown revision 'no\\nsuch'");
-        QTest::newRow("a revision that looks like an option")
-            << QStringList{QStringLiteral("--output=x")} << PAGE << false << QByteArray("Unknown option 'output'");
         QTest::newRow("no merge base") << QStringList{QStringLiteral("main...lone")} << PAGE << false
                                        << QByteArray("'main' and 'lone' have no merge base");
         QTest::newRow("not a repository") << QStringList() << PAGE << true << QByteArray("git: not a git repository");
@@ -356,13 +356,9 @@ private slots:
                 process.setProcessEnvironment(env);
             });
         const QByteArray prefix = "razirava-levels: review: ";
-        if (error.startsWith("Unknown option")) {
-            QVERIFY2(run.err.contains(error), run.err.constData());
-        } else {
-            QVERIFY2(run.err.startsWith(prefix + error), run.err.constData());
-            QCOMPARE(run.err.count('\n'), 1);
-            QVERIFY(run.err.endsWith('\n'));
-        }
+        QVERIFY2(run.err.startsWith(prefix + error), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(run.err.endsWith('\n'));
         QCOMPARE(run.status, 2);
         if (existing)
             QCOMPARE(read_file(repo().path(out)), QByteArray("the page from before\n"));
@@ -397,6 +393,8 @@ private slots:
                                          << QByteArray("--cell-size must be a whole number from 1 to 49, not '50'");
         QTest::newRow("cells of nothing") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("0"), OUT, PAGE}
                                           << QByteArray("--cell-size must be a whole number from 1 to 49, not '0'");
+        QTest::newRow("an unknown option")
+            << QStringList{QStringLiteral("--output=x"), OUT, PAGE} << QByteArray("Unknown option 'output'.");
         QTest::newRow("three revisions") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                                         OUT, PAGE}
                                          << QByteArray("at most two REVISIONS");
