@@ -390,6 +390,57 @@ private Q_SLOTS:
                 QStringLiteral("traps %1, stranded doors %2, finished %3").arg(traps).arg(stranded).arg(finished)));
     }
 
+    // A level strewn with candy (a bonus level of a hundred or two) is
+    // judged as one with five: the traps, pair by pair from searches of
+    // their own, on random levels with candies dropped on open cells the
+    // bear reaches, so that every candy counts and the reach stays as it was.
+    void traps_among_many_candies()
+    {
+        QRandomGenerator random(41);
+        int past_64 = 0;  // traps at a candy after the 64th
+        int past_128 = 0; // and after the 128th
+        for (int round = 0; round < 300; ++round) {
+            Grid grid = _random_grid(random);
+            for (Column &column : grid)
+                std::replace(column.begin(), column.end(), CellType::CANDY, CellType::EMPTY);
+            const std::vector<bool> from_start = _reach(grid, fill_start(grid));
+            std::vector<int> open;
+            for (int cell = 0; cell < CELL_COUNT; ++cell)
+                if (from_start[cell] && grid[cell_x(cell)][cell_y(cell)] == CellType::EMPTY)
+                    open.push_back(cell);
+            if (open.size() < 70)
+                continue;
+            std::shuffle(open.begin(), open.end(), random);
+            open.resize(std::min<std::size_t>(open.size(), 64 + random.bounded(160)));
+            std::sort(open.begin(), open.end());
+            for (const int cell : open)
+                grid[cell_x(cell)][cell_y(cell)] = CellType::CANDY;
+            const std::vector<int> &candies = open;
+
+            std::vector<std::vector<bool>> from_candy;
+            for (const int candy : candies)
+                from_candy.push_back(_reach(grid, candy));
+            std::vector<FinishingFaults::Trap> expected;
+            for (std::size_t j = 1; j < candies.size(); ++j)
+                for (std::size_t i = 0; i < j; ++i)
+                    if (!from_candy[i][candies[j]] && !from_candy[j][candies[i]]) {
+                        expected.push_back({candies[j], candies[i]});
+                        past_64 += j >= 64;
+                        past_128 += j >= 128;
+                        break;
+                    }
+            const FinishingFaults faults = finishing_faults(grid);
+            QCOMPARE(faults.candy_traps.size(), expected.size());
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                QCOMPARE(faults.candy_traps[k].candy, expected[k].candy);
+                QCOMPARE(faults.candy_traps[k].earlier, expected[k].earlier);
+            }
+        }
+        QVERIFY2(
+            past_64 > 0 && past_128 > 0,
+            qPrintable(QStringLiteral("traps after the 64th candy %1, after the 128th %2").arg(past_64).arg(past_128)));
+    }
+
     // Each designer took away one of the two ladders out of the pit: both
     // sides can be finished, the merged level cannot. (Bars over the shafts
     // keep the ground whole without them.)
