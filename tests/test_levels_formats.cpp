@@ -250,6 +250,44 @@ private Q_SLOTS:
         QCOMPARE(again[2][QStringLiteral("fingerprint")], entries[1][QStringLiteral("fingerprint")]);
     }
 
+    // GitLab tells a merge request's new findings by their fingerprints, so a
+    // finding's stays the same when the branch adds another finding before it:
+    // a different one on its line, or the same one higher up. (Otherwise the
+    // finding that was already there shows as fixed, and again as new.)
+    void gitlab_fingerprint_stays_when_findings_are_added_data()
+    {
+        QTest::addColumn<QStringList>("edited");
+        QTest::newRow("another finding before it on its line")
+            << QStringList{QStringLiteral(" P  G  D"), QString(), QStringLiteral(" W  V").leftJustified(30)};
+        QTest::newRow("the same finding on the line above")
+            << QStringList{QStringLiteral(" P  G  D"), QStringLiteral("    V").leftJustified(29),
+                           QStringLiteral("    V").leftJustified(29)};
+    }
+
+    void gitlab_fingerprint_stays_when_findings_are_added()
+    {
+        QFETCH(QStringList, edited);
+        // Each V and W is skipped, so a line with one holds 29 characters
+        // and still its 28 cells: the letters are its only findings.
+        const QString file = _dir.filePath(QStringLiteral("edited"));
+        const auto fingerprint_at_line_3 = [](const QJsonArray &entries) {
+            for (const QJsonValue &entry : entries)
+                if (entry[QStringLiteral("location")][QStringLiteral("lines")][QStringLiteral("begin")].toInt() == 3
+                    && entry[QStringLiteral("description")].toString().startsWith(QStringLiteral("'V'")))
+                    return entry[QStringLiteral("fingerprint")].toString();
+            return QString();
+        };
+        QVERIFY(write_file(
+            file,
+            level_file_bytes({QStringLiteral(" P  G  D"), QString(), QStringLiteral("    V").leftJustified(29)})));
+        const QJsonArray before = _json(_check(QStringLiteral("gitlab"), {QStringLiteral("edited")})).array();
+        QVERIFY(write_file(file, level_file_bytes(edited)));
+        const QJsonArray after = _json(_check(QStringLiteral("gitlab"), {QStringLiteral("edited")})).array();
+        QCOMPARE(after.size(), before.size() + 1);
+        QVERIFY(!fingerprint_at_line_3(before).isEmpty());
+        QCOMPARE(fingerprint_at_line_3(after), fingerprint_at_line_3(before));
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("arguments");
