@@ -343,6 +343,46 @@ private Q_SLOTS:
         QCOMPARE(read_file(repo().path(level)), edited);
     }
 
+    void work_tree_named_as_the_system_names_it_data()
+    {
+        QTest::addColumn<QString>("folder"); // as the shell spells it
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err"); // each line after the home folder
+        QTest::newRow("a blank at its end")
+            << QStringLiteral("'pack '")
+            << QByteArray("set up: 0\nreport: 0\nlevels/*.txt merge=razirava diff=razirava -whitespace\npack \nrepo\n")
+            << QByteArray();
+        const QByteArray refused =
+            "/caf\xe9 is named in bytes that are not UTF-8, so git-setup cannot name its "
+            "files; rename the folder\n";
+        QTest::newRow("a byte that is no UTF-8") << QStringLiteral("\"$(printf 'caf\\351')\"")
+                                                 << QByteArray("set up: 2\nreport: 2\ncaf\xe9\nrepo\n") << refused;
+    }
+
+    // The work tree's files are named from its top as git gives it, byte
+    // for byte: a set-up there, or none, but never a .gitattributes made in
+    // a new folder of a name like it.
+    void work_tree_named_as_the_system_names_it()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const QString script = QStringLiteral(
+                                   "mkdir -- %1 && cd %1 && git init -q || exit 9\n"
+                                   "\"$0\" git-setup 'levels/*.txt' >/dev/null; echo \"set up: $?\"\n"
+                                   "\"$0\" git-setup >/dev/null; echo \"report: $?\"\n"
+                                   "cat .gitattributes 2>/dev/null; cd .. && ls -A\n")
+                                   .arg(folder);
+        const ToolRun run =
+            run_program(QStringLiteral("sh"), {QStringLiteral("-c"), script, LEVELS_TOOL_PATH}, repo().home());
+        QCOMPARE(run.out, out);
+        QByteArray said;
+        if (!err.isEmpty())
+            for (int i = 0; i < 2; ++i)
+                said += "razirava-levels: git-setup: the work tree's folder " + QFile::encodeName(repo().home()) + err;
+        QCOMPARE(run.err, said);
+    }
+
     // --global from outside any repository, and from inside one it leaves alone.
     void global_touches_no_repository_data()
     {

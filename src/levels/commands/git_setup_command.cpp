@@ -179,7 +179,22 @@ std::optional<QString> _work_tree(const CommandCall &call)
                       : git_failure(git));
         return std::nullopt;
     }
-    return QString::fromUtf8(git.out.trimmed());
+    // The name up to git's line end, blanks too: "levels " is another folder
+    // than "levels".
+    QByteArray name = git.out;
+    if (name.endsWith('\n'))
+        name.chop(1);
+    // Every file of the work tree is named from here on through Qt, which
+    // spells names in UTF-8: a name that is not would become another
+    // folder's, and .gitattributes would be made there.
+    const QString top = QString::fromUtf8(name);
+    if (top.toUtf8() != name) {
+        report_error(call, "the work tree's folder " + printable_file_name(file_name_argument(name))
+                               + " is named in bytes that are not UTF-8, so git-setup cannot name its files; "
+                                 "rename the folder");
+        return std::nullopt;
+    }
+    return top;
 }
 
 // The attributes file with a line for each pattern, each of ours upgraded to
