@@ -1,6 +1,8 @@
 // razirava-levels git-setup ended by a real signal while it holds the lock
 // of an attributes file: the lock goes with it, as git's own locks do, so
-// the next run does not wait for it and ask for it to be removed by hand.
+// the next run does not wait for it and ask for it to be removed by hand;
+// and git's lock on a config file, which another writer holds for a moment,
+// is waited for.
 
 #include "git_test_case.h"
 
@@ -137,6 +139,62 @@ private Q_SLOTS:
         QCOMPARE(again.status, 0);
         QCOMPARE(read_file(attributes), QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n"));
         QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    void waits_for_the_config_lock_data()
+    {
+        QTest::addColumn<bool>("global");
+        QTest::newRow("the repository's config") << false;
+        QTest::newRow("the global config") << true;
+    }
+
+    // Another writer holds the config file's lock when a driver setting is
+    // written (a git-setup in a linked worktree, which shares the config):
+    // git refuses that one setting at once, and git-setup asks again
+    // rather than stop half set up.
+    void waits_for_the_config_lock()
+    {
+        QFETCH(bool, global);
+        const QString home = repo().home();
+        const QString config =
+            global ? home + QStringLiteral("/.gitconfig") : repo().path(QStringLiteral(".git/config"));
+        // A git on PATH before the real one: the first time it is asked for
+        // the driver's command, it takes the config file's lock as another
+        // writer would, lets the real git meet it, then lets it go.
+        const QString real_git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        const QString bin = home + QStringLiteral("/fake bin");
+        const QString met = home + QStringLiteral("/met");
+        QVERIFY(QDir().mkpath(bin));
+        const QString script = QStringLiteral(
+                                   "#!/bin/sh\n"
+                                   "for argument; do\n"
+                                   "  if [ \"$argument\" = merge.razirava.driver ] && [ ! -e %1 ]; then\n"
+                                   "    : > %2.lock\n"
+                                   "    %3 \"$@\" 2> %1\n"
+                                   "    status=$?\n"
+                                   "    cat %1 >&2\n"
+                                   "    rm -f %2.lock\n"
+                                   "    exit $status\n"
+                                   "  fi\n"
+                                   "done\n"
+                                   "exec %3 \"$@\"\n")
+                                   .arg(_shell_quoted(met), _shell_quoted(config), _shell_quoted(real_git));
+        QVERIFY(write_file(bin + QStringLiteral("/git"), script.toUtf8()));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"), QFile::ReadOwner | QFile::ExeOwner));
+        QStringList arguments{SETUP, QStringLiteral("levels/*.txt")};
+        if (global)
+            arguments.insert(1, QStringLiteral("--global"));
+        const ToolRun run = repo().tool(arguments, {}, [&bin](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            process.setProcessEnvironment(env);
+        });
+        QVERIFY2(read_file(met).contains("could not lock config file"), read_file(met).constData());
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY(read_file(config).contains("[merge \"razirava\"]"));
+        QVERIFY(read_file(config).contains("\tdriver = "));
+        QVERIFY(!QFileInfo::exists(config + QStringLiteral(".lock")));
     }
 #endif
 };

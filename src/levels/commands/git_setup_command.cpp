@@ -12,6 +12,7 @@
 #include "user_attributes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +20,15 @@
 #include <QMap>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #ifndef Q_OS_WIN
-#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -252,6 +255,28 @@ QByteArray _with_patterns(const QByteArray &existing, const QStringList &pattern
     return result;
 }
 
+// How long a setting waits for another writer of the same config file.
+constexpr int CONFIG_LOCK_WAIT_MS = 5000;
+// What git config exits with when it cannot take the config file's lock.
+constexpr int GIT_CONFIG_NOT_LOCKED = 255;
+
+// `git config ARGUMENTS`, again for a few seconds while another writer holds
+// the config file's lock: git gives up on a lock at once, and another
+// git-setup (in a linked worktree, which shares the config, or --global)
+// or any git writing the same file holds it for a moment.
+GitRun _set_config(const QStringList &arguments)
+{
+    // As git says it, in the locale it shares with this run.
+    const QByteArray held = std::strerror(EEXIST);
+    const QDeadlineTimer deadline(CONFIG_LOCK_WAIT_MS);
+    for (int pause_ms = 5;; pause_ms = std::min(pause_ms * 2, 100)) {
+        GitRun git = run_git(arguments);
+        if (!git.ran || git.status != GIT_CONFIG_NOT_LOCKED || !git.err.contains(held) || deadline.hasExpired())
+            return git;
+        QThread::msleep(pause_ms);
+    }
+}
+
 // Registers the drivers in the config `scope` (--local or --global); what
 // it set goes to `said` once every setting is in.
 bool _register_drivers(const QString &scope, QByteArray &said, const CommandCall &call)
@@ -273,7 +298,7 @@ bool _register_drivers(const QString &scope, QByteArray &said, const CommandCall
         {QStringLiteral("diff.%1.cachetextconv").arg(name), QStringLiteral("true")},
     };
     for (const auto &[key, value] : settings) {
-        const GitRun git = run_git({QStringLiteral("config"), scope, key, value});
+        const GitRun git = _set_config({QStringLiteral("config"), scope, key, value});
         if (!git.ok()) {
             _fail(call, QStringLiteral("%1 could not be set: %2").arg(key, git_failure(git)));
             return false;
