@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 
@@ -41,6 +42,8 @@ struct PageLevel {
     QString verdict;
     bool worse = false;
     QList<PagePicture> pictures;
+    // The rules of the findings listed as "new", "fixed" and "kept", in order.
+    QMap<QString, QStringList> finding_rules;
 
     const PagePicture *picture(const QString &caption) const
     {
@@ -80,6 +83,12 @@ inline QList<PageLevel> page_levels(const QByteArray &html)
             level.pictures.append({unescaped(picture.captured(5)), unescaped(picture.captured(4)),
                                    QSize(picture.captured(2).toInt(), picture.captured(3).toInt()),
                                    QImage::fromData(QByteArray::fromBase64(picture.captured(1).toLatin1()), "PNG")});
+        static const QRegularExpression list(QStringLiteral("<ul class=\"findings (\\w+)\">\\n(.*?)</ul>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression rule(QStringLiteral("<li>[^<]*\\[([a-z-]+)\\]</li>"));
+        for (const QRegularExpressionMatch &found : list.globalMatch(match.captured(5)))
+            for (const QRegularExpressionMatch &item : rule.globalMatch(found.captured(2)))
+                level.finding_rules[found.captured(1)] << item.captured(1);
         levels.append(level);
     }
     return levels;

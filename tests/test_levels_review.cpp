@@ -154,6 +154,40 @@ private slots:
             }
     }
 
+    // The findings of check on each side, as new, fixed and kept: the same
+    // rule at the same cell is kept, at another cell new.
+    void findings_new_fixed_kept()
+    {
+        const QByteArray stranded = broken_level(); // the candy at (7, 0) and the door out of reach
+        QByteArray noted = stranded;
+        noted.replace(29 * 4, 29, "    x" + QByteArray(23, ' ') + '\n'); // a short line with a character skipped
+        QByteArray two_bears = stranded;
+        two_bears.replace(12, 1, "P");
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("kept.txt"), stranded));
+        QVERIFY(repo().write(QStringLiteral("fixed.txt"), stranded));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("kept.txt"), noted));
+        QVERIFY(repo().write(QStringLiteral("fixed.txt"), two_bears));
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 1);
+        QMap<QString, QMap<QString, QStringList>> rules;
+        for (const PageLevel &level : page_levels(_page()))
+            rules.insert(level.name, level.finding_rules);
+        const QStringList stranding{QStringLiteral("unreachable-candy"), QStringLiteral("unreachable-door")};
+        QCOMPARE(rules[QStringLiteral("kept.txt")][QStringLiteral("kept")], stranding);
+        QCOMPARE(rules[QStringLiteral("kept.txt")][QStringLiteral("new")],
+                 (QStringList{QStringLiteral("skipped-character"), QStringLiteral("shape")}));
+        QCOMPARE(rules[QStringLiteral("kept.txt")][QStringLiteral("fixed")], QStringList());
+        // The second bear moves Verify Level's start: the candy at (7, 0) is
+        // reached and one at (4, 0) is not, another cell.
+        QCOMPARE(rules[QStringLiteral("fixed.txt")][QStringLiteral("fixed")], stranding);
+        QCOMPARE(rules[QStringLiteral("fixed.txt")][QStringLiteral("new")],
+                 (QStringList{QStringLiteral("bear"), QStringLiteral("unreachable-candy"), QStringLiteral("bear")}));
+        QCOMPARE(rules[QStringLiteral("fixed.txt")][QStringLiteral("kept")], QStringList());
+    }
+
     // Every picture is what render, render --diff and render --route write
     // for the same version at twice the cell size.
     void pictures_are_render_s_data()
@@ -244,6 +278,52 @@ private slots:
         run = repo().tool({QStringLiteral("review"), OUT, QStringLiteral("--"), QStringLiteral("HEAD")}, pack);
         QCOMPARE(run.status, 0);
         QCOMPARE(level_names(read_file(repo().path(QStringLiteral("pack/--")))).size(), 2);
+    }
+
+    // Wherever git's work tree is: a linked worktree, and GIT_DIR with
+    // GIT_WORK_TREE from inside the work tree and from outside it.
+    void where_git_is_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("a linked worktree") << QStringLiteral("linked");
+        QTest::newRow("GIT_DIR from a subfolder") << QStringLiteral("inside");
+        QTest::newRow("GIT_DIR from outside the work tree") << QStringLiteral("outside");
+    }
+
+    void where_git_is()
+    {
+        QFETCH(QString, layout);
+        // A pattern with a folder, which only a path from the top matches.
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), "/pack/*.txt diff=razirava\n"));
+        QVERIFY(repo().write(QStringLiteral("pack/one.txt"), finishable_level()));
+        QVERIFY(repo().write(QStringLiteral("sub/notes"), "notes\n"));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QString top = repo().top();
+        if (layout == QStringLiteral("linked")) {
+            top = repo().home_path(QStringLiteral("linked"));
+            QCOMPARE(repo()
+                         .git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), top,
+                               QStringLiteral("-b"), QStringLiteral("side")})
+                         .status,
+                     0);
+        }
+        QVERIFY(write_file(top + QStringLiteral("/pack/one.txt"), longer_level()));
+        const QString folder = layout == QStringLiteral("outside") ? repo().home() : top + QStringLiteral("/sub");
+        const QString page = repo().home_path(PAGE);
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, page}, folder, [&](QProcess &process) {
+            if (layout == QStringLiteral("linked"))
+                return;
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("GIT_DIR"), repo().path(QStringLiteral(".git")));
+            env.insert(QStringLiteral("GIT_WORK_TREE"), repo().top());
+            process.setProcessEnvironment(env);
+        });
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QList<PageLevel> levels = page_levels(read_file(page));
+        QCOMPARE(levels.size(), 1);
+        QCOMPARE(levels.front().name, QStringLiteral("pack/one.txt"));
+        QCOMPARE(levels.front().verdict, QStringLiteral("finishable in 6 moves \u2192 finishable in 10 moves"));
     }
 
     // Names that hold markup, quotes, a newline and a byte that is not

@@ -58,8 +58,14 @@ std::optional<QByteArray> _commit(const QString &revision, QString *error)
 std::optional<QByteArray> _up_to_top(QString *error)
 {
     const GitRun run = run_git({QStringLiteral("rev-parse"), QStringLiteral("--show-cdup")});
-    if (run.ok())
-        return run.out.endsWith('\n') ? run.out.chopped(1) : run.out;
+    if (run.ok()) {
+        // "../../" from inside the work tree; from outside it (GIT_WORK_TREE
+        // elsewhere) the top itself, with no slash after it.
+        QByteArray up = run.out.endsWith('\n') ? run.out.chopped(1) : run.out;
+        if (!up.isEmpty() && !up.endsWith('/'))
+            up += '/';
+        return up;
+    }
     *error = git_failure(run);
     return std::nullopt;
 }
