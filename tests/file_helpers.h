@@ -67,6 +67,16 @@ inline QByteArray on_disk(QByteArray text)
 }
 
 // The path as the recent list records it.
+// What the system says of a file that is not there, as the tools report it.
+inline QByteArray missing_file_reason()
+{
+#ifdef Q_OS_WIN
+    return "File not found.";
+#else
+    return "No such file or directory";
+#endif
+}
+
 inline QString absolute_path(const QString &path)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));

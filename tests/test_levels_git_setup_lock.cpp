@@ -32,12 +32,12 @@ bool _ended(pid_t pid)
     return ::kill(pid, 0) != 0;
 #endif
 }
-#endif
 
 QString _shell_quoted(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
+#endif
 
 } // namespace
 

@@ -20,6 +20,7 @@ QByteArray _uncovered(const QByteArray &path)
     return path + ": a level file that no attribute line gives the 'razirava' merge driver\n";
 }
 
+#ifdef Q_OS_UNIX
 // 1 MiB of letters that are no cell, a space every 1,970 of them: the
 // editor's reader finds the level's cells spread over the whole file, and
 // nearly every character is a finding of its own.
@@ -32,6 +33,7 @@ QByteArray _notes_of_a_mebibyte()
             text[i] = letters[i % letters.size()];
     return text;
 }
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SANITIZED = true;

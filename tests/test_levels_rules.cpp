@@ -229,13 +229,12 @@ private Q_SLOTS:
                    "in one run: neither can be reached from the other [candy-trap]\n")
             << QByteArray("1 file, 1 error, 0 warnings\n") << 1;
         // A file that cannot be read is trouble, whatever is left out.
-        QTest::newRow("unreadable ignored") << QStringList{ignore, QStringLiteral("unreadable,candy-trap"),
-                                                           QStringLiteral("missing"), QStringLiteral("pits")}
-                                            << QByteArray()
-                                            << QByteArray(
-                                                   "razirava-levels: check: missing: No such file or directory\n"
-                                                   "2 files, 0 errors, 0 warnings\n")
-                                            << 2;
+        QTest::newRow("unreadable ignored")
+            << QStringList{ignore, QStringLiteral("unreadable,candy-trap"), QStringLiteral("missing"),
+                           QStringLiteral("pits")}
+            << QByteArray()
+            << "razirava-levels: check: missing: " + missing_file_reason() + "\n2 files, 0 errors, 0 warnings\n"
+            << 2;
     }
 
     void ignore()
@@ -267,8 +266,8 @@ private Q_SLOTS:
                                   format, QStringLiteral("--ignore"), QStringLiteral("unreadable"),
                                   QStringLiteral("pits"), QStringLiteral("gone"), QStringLiteral("big")});
         QCOMPARE(run.err,
-                 QByteArray("razirava-levels: check: gone: No such file or directory\n"
-                            "razirava-levels: check: big: it is larger than 1 MiB, too large to be a level\n"));
+                 "razirava-levels: check: gone: " + missing_file_reason()
+                     + "\nrazirava-levels: check: big: it is larger than 1 MiB, too large to be a level\n");
         QVERIFY2(!run.out.contains("gone") && !run.out.contains("big"), run.out);
         QCOMPARE(run.status, 2);
         QVERIFY(QFile::remove(_dir.filePath(QStringLiteral("big"))));

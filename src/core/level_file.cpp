@@ -337,6 +337,15 @@ std::optional<QString> read_level_file(const QString &path, QString *error)
 #endif
 }
 
+QString qt_file_name(const NativeFileName &name)
+{
+#ifdef Q_OS_WIN
+    return name;
+#else
+    return QFile::decodeName(name);
+#endif
+}
+
 std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error)
 {
     const std::optional<QByteArray> bytes = read_native_level_bytes(name, error);

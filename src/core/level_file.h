@@ -38,6 +38,9 @@ using NativeFileName = QString;
 #else
 using NativeFileName = QByteArray;
 #endif
+// The name as Qt's file classes take it (QDir, QFile): the bytes decoded on
+// Unix, as they are on Windows.
+QString qt_file_name(const NativeFileName &name);
 // The same reading, for a name taken straight from the system (a command-line argument).
 std::optional<QString> read_native_level_file(const NativeFileName &name, QString *error);
 // The two steps of that reading, for bytes that come from elsewhere too (a

@@ -289,7 +289,7 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     QString error;
     if (!present) {
         const qsizetype slash = file.name.native.lastIndexOf('/');
-        if (slash > 0 && !QDir().mkpath(QFile::decodeName(file.name.native.left(slash)))) {
+        if (slash > 0 && !QDir().mkpath(qt_file_name(file.name.native.left(slash)))) {
             _trouble(shown, QStringLiteral("was deleted, and its folder cannot be made again"));
             return;
         }

@@ -124,7 +124,7 @@ std::vector<ReviewedLevel> _review_all(std::vector<ChangedFile> &files, int pict
 
 bool _append_summary(const QString &argument, const QByteArray &markdown, QString *error)
 {
-    QFile file(QFile::decodeName(native_file_name(argument)));
+    QFile file(qt_file_name(native_file_name(argument)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
