@@ -188,6 +188,61 @@ private slots:
         QCOMPARE(rules[QStringLiteral("fixed.txt")][QStringLiteral("kept")], QStringList());
     }
 
+    // A side that cannot be read as a level is said so, and has no picture;
+    // a level that becomes one got worse. A binary file under the patterns
+    // is listed, its bytes not shown.
+    void sides_that_cannot_be_read_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after"); // what the level becomes; empty: a symbolic link
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QStringList>("pictures");
+        const QStringList finishable{QStringLiteral("Before"), QStringLiteral("Run before")};
+        QTest::newRow("not UTF-8") << finishable_level() << finishable_level().replace(0, 1, "\xff")
+                                   << QStringLiteral("finishable in 6 moves \u2192 unreadable: ") << finishable;
+        QTest::newRow("too large") << finishable_level() << QByteArray(2 * 1024 * 1024, '*')
+                                   << QStringLiteral("finishable in 6 moves \u2192 unreadable: it is larger than 1 MiB")
+                                   << finishable;
+        QTest::newRow("a symbolic link") << finishable_level() << QByteArray()
+                                         << QStringLiteral("finishable in 6 moves \u2192 unreadable: a symbolic link")
+                                         << finishable;
+        // Worse for the new error, with no run lost.
+        QTest::newRow("not UTF-8, from a level that could not be finished")
+            << broken_level() << broken_level().replace(0, 1, "\xff")
+            << QStringLiteral("not finishable: unreachable-candy at (7, 0) and 1 more \u2192 unreadable: ")
+            << QStringList{QStringLiteral("Before")};
+    }
+
+    void sides_that_cannot_be_read()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, verdict);
+        QFETCH(QStringList, pictures);
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("level.txt"), before));
+        QVERIFY(repo().write(QStringLiteral("data.txt"), QByteArray("\0\1\2 binary", 9)));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        if (after.isEmpty())
+            QVERIFY(QFile::remove(repo().path(QStringLiteral("level.txt")))
+                    && QFile::link(QStringLiteral("data.txt"), repo().path(QStringLiteral("level.txt"))));
+        else
+            QVERIFY(repo().write(QStringLiteral("level.txt"), after));
+        QVERIFY(repo().write(QStringLiteral("data.txt"), QByteArray("\0\1\3 <b>", 8)));
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 1);
+        const QByteArray html = _page();
+        const QList<PageLevel> levels = page_levels(html);
+        QCOMPARE(levels.size(), 1);
+        QVERIFY2(levels.front().verdict.startsWith(verdict), qPrintable(levels.front().verdict));
+        QVERIFY(levels.front().worse);
+        QCOMPARE(levels.front().captions(), pictures);
+        QCOMPARE(levels.front().finding_rules[QStringLiteral("new")], QStringList{QStringLiteral("unreadable")});
+        QVERIFY(html.contains("<h3>data.txt</h3>\n<p>modified</p>\n<p>A binary file.</p>"));
+        QVERIFY(!html.contains("<b>"));
+    }
+
     // Every picture is what render, render --diff and render --route write
     // for the same version at twice the cell size.
     void pictures_are_render_s_data()

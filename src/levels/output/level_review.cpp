@@ -35,13 +35,16 @@ LevelVersion read_level_version(const FileSide &side)
     version.present = side.exists;
     if (!side.exists)
         return version;
-    if (!side.bytes) {
+    if (side.bytes)
+        version.text = decode_level_bytes(*side.bytes, &version.unreadable);
+    else
         version.unreadable = side.unread;
+    if (!version.text) {
+        // As check reports a file it cannot read: one error about the whole file.
+        version.findings.push_back(unreadable_finding(version.unreadable));
+        version.plan.errors = version.findings;
         return version;
     }
-    version.text = decode_level_bytes(*side.bytes, &version.unreadable);
-    if (!version.text)
-        return version;
     QString why_not;
     version.plain = clean_level_grid(*version.text, &why_not).has_value();
     version.findings = check_level_text(*version.text);
@@ -78,9 +81,7 @@ LevelReview review_level(const ChangedFile &file)
         const bool new_error = std::any_of(review.new_findings.begin(), review.new_findings.end(),
                                            [](const LevelFinding &f) { return f.severity() == Severity::ERROR; });
         const bool lost_run = review.before.finishable() && !review.after.finishable();
-        // A side that cannot be read has no findings; it is worse all the same.
-        const bool unread = !review.after.text && (review.before.text || !review.before.present);
-        review.worse = new_error || lost_run || unread;
+        review.worse = new_error || lost_run;
     }
     review.before_run_differs =
         review.before.finishable() && review.before.plan.route.cells != review.after.plan.route.cells;

@@ -150,8 +150,6 @@ QString _new_errors(const LevelReview &review)
     for (const LevelFinding &finding : review.new_findings)
         if (finding.severity() == Severity::ERROR)
             errors << finding_place(finding);
-    if (review.after.present && !review.after.text)
-        errors << QStringLiteral("unreadable");
     return errors.join(QStringLiteral(", "));
 }
 
