@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace review_reading;
 
@@ -108,9 +110,11 @@ class TestLevelsReviewBrowser : public GitTestCase
                         QStringLiteral("--disable-sync"),
                         QStringLiteral("--user-data-dir=") + profile,
                         QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND")};
+#ifdef Q_OS_UNIX
         // Its sandbox refuses to start as root.
         if (geteuid() == 0)
             all << QStringLiteral("--no-sandbox");
+#endif
         return run_program(_browser, all + arguments, repo().home(), [&](QProcess &process) {
             QProcessEnvironment env = process.processEnvironment();
             env.insert(QStringLiteral("TMPDIR"), temporary);
