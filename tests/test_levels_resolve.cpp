@@ -321,6 +321,37 @@ private Q_SLOTS:
                  QByteArray("M  caf\xe9.txt", 11) + '\0');
     }
 
+    void markers_with_a_name_that_is_not_utf8_data()
+    {
+        QTest::addColumn<bool>("crlf");
+        QTest::newRow("LF") << false;
+        QTest::newRow("CR LF") << true;
+    }
+
+    // Their side renamed the level to a name that is not UTF-8: git writes
+    // that name after its markers, so the file is no UTF-8 text, and still
+    // git's line merge to be finished.
+    void markers_with_a_name_that_is_not_utf8()
+    {
+        QFETCH(bool, crlf);
+        const auto lines = [crlf](const QByteArray &text) { return crlf ? _crlf(text) : text; };
+        QVERIFY(write_file(repo().path(QStringLiteral("base")), lines(BASE))
+                && write_file(repo().path(QStringLiteral("ours")), lines(OURS))
+                && write_file(repo().path(QStringLiteral("theirs")), lines(THEIRS)));
+        const ToolRun merge = _sh(QStringLiteral(
+            "name=$(printf 'caf\\351.txt') && printf 'base\\nours\\ntheirs\\n' > .gitignore && cp base level.txt && "
+            "git add -A && git commit -qm base && git checkout -qb theirs && git mv level.txt \"$name\" && "
+            "cp theirs \"$name\" && git commit -qam theirs && git checkout -q main && cp ours level.txt && "
+            "git commit -qam ours && { git merge -q theirs >/dev/null; test $? = 1; } && grep -c '^>>>>>>> theirs:caf' \"$name\""));
+        QCOMPARE(merge.out, QByteArray("1\n"));
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("caf\xe9.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(_sh(QStringLiteral("cat \"$(printf 'caf\\351.txt')\"")).out, lines(MERGED));
+    }
+
     void keeps_the_files_mode_data()
     {
         QTest::addColumn<int>("mode");

@@ -220,6 +220,19 @@ QString _conflicts(int n)
     return QString::number(n) + (n == 1 ? QStringLiteral(" conflict") : QStringLiteral(" conflicts"));
 }
 
+// Whether the file holds git's conflict markers. They are ASCII, but git
+// writes the paths of a rename after them as they are: one side's name that
+// is not UTF-8 makes the file no text, markers and all.
+bool _has_markers(const QByteArray &bytes, const std::optional<QString> &text)
+{
+    if (text)
+        return conflict_marker_line(*text) > 0;
+    QString lines = QString::fromLatin1(bytes);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return conflict_marker_line(lines) > 0;
+}
+
 void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs)
 {
     const QByteArray &shown = file.name.printable;
@@ -265,13 +278,14 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     }
     QString why_not;
     const std::optional<QString> text = decode_level_bytes(bytes, &why_not);
+    const bool marked = _has_markers(bytes, text);
     // The file as a resolve stopped before `git add` (a lock on git's index)
     // left it: the clean merge of the index, to the byte. Staging it loses
     // nothing, and nothing else would finish it.
     const bool merged_before = present && bytes == merge.text && merge.merge.clean() && !merge.added_on_both;
     // A file deleted from the work tree is made again: git's markers were
     // all it held, and the merge of the index is what they stood for.
-    if (present && !merged_before && (!text || conflict_marker_line(*text) == 0)) {
+    if (present && !merged_before && !marked) {
         // Git left no markers there (the merge driver ran, or the designer
         // has been at it since): the file is someone's work, not git's, and
         // only the index tells what is still in conflict.
