@@ -85,7 +85,7 @@ inline QList<PageLevel> page_levels(const QByteArray &html)
                                    QImage::fromData(QByteArray::fromBase64(picture.captured(1).toLatin1()), "PNG")});
         static const QRegularExpression list(QStringLiteral("<ul class=\"findings (\\w+)\">\\n(.*?)</ul>"),
                                              QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression rule(QStringLiteral("<li>[^<]*\\[([a-z-]+)\\]</li>"));
+        static const QRegularExpression rule(QStringLiteral("<li[^>]*>[^<]*\\[([a-z-]+)\\]</li>"));
         for (const QRegularExpressionMatch &found : list.globalMatch(match.captured(5)))
             for (const QRegularExpressionMatch &item : rule.globalMatch(found.captured(2)))
                 level.finding_rules[found.captured(1)] << item.captured(1);

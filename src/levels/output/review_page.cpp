@@ -34,7 +34,7 @@ section.level { border-top: 1px solid var(--line); }
 .pictures { display: flex; flex-wrap: wrap; gap: 1rem; }
 figure { margin: 0; } figcaption { color: var(--muted); font-size: 0.9rem; }
 img { max-width: 100%; height: auto; image-rendering: crisp-edges; image-rendering: pixelated; }
-ul.findings { padding-left: 1.25rem; } .new { color: var(--worse); } .fixed { color: var(--better); }
+ul.findings { padding-left: 1.25rem; } .new .error { color: var(--worse); } .fixed { color: var(--better); }
 @media print {
   body { margin: 0; } section.level { break-inside: avoid-page; }
   img { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
@@ -223,7 +223,7 @@ void _write_findings(Html &html, const char *kind, const char *title, const std:
     html.raw(QStringLiteral("<p>")).text(QLatin1String(title)).raw(QStringLiteral(":</p>\n"));
     html.raw(QStringLiteral("<ul class=\"findings %1\">\n").arg(QLatin1String(kind)));
     for (const LevelFinding &finding : findings)
-        html.element("li", finding_line(finding));
+        html.element("li", finding_line(finding), finding.severity() == Severity::ERROR ? " class=\"error\"" : "");
     html.raw(QStringLiteral("</ul>\n"));
 }
 

@@ -80,10 +80,12 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
         QString alt = name + QStringLiteral(" after the change, as the editor shows it");
         if (before) {
             _add_changes(scene, *before);
-            caption = QStringLiteral("After, %1 changed framed").arg(_cells(int(scene.marked_cells.size())));
-            alt = name
-                + QStringLiteral(" after the change, the %1 that changed framed in magenta")
-                      .arg(_cells(int(scene.marked_cells.size())));
+            const int changed = int(scene.marked_cells.size());
+            caption = changed == 0 ? QStringLiteral("After, no cell changed")
+                                   : QStringLiteral("After, %1 changed framed").arg(_cells(changed));
+            if (changed > 0)
+                alt = name
+                    + QStringLiteral(" after the change, the %1 that changed framed in magenta").arg(_cells(changed));
         }
         if (!add(std::move(scene), caption, alt))
             return false;
