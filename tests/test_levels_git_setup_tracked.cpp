@@ -1,7 +1,7 @@
 // The tracked files razirava-levels git-setup's report reads, with real git:
-// every file of the index, those a sparse checkout leaves out of the work
-// tree too, and in the memory of one file however large the files that are
-// no level.
+// every file of the index (no link, which git merges itself), those a
+// sparse checkout leaves out of the work tree too, and in the memory of one
+// file however large the files that are no level.
 
 #include "git_test_case.h"
 
@@ -96,6 +96,22 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_UNIX
+    // A tracked symbolic link to a level is merged by git as a link, never
+    // by a driver, so it is no level file to set up: not named, whatever it
+    // leads to.
+    void report_names_no_link()
+    {
+        QCOMPARE(repo().tool({SETUP, QStringLiteral("levels/*.txt")}).status, 0);
+        QVERIFY(repo().write(QStringLiteral("levels/01.txt"), sound_level()));
+        QVERIFY(QDir().mkpath(repo().path(QStringLiteral("pack"))));
+        QVERIFY(QFile::link(QStringLiteral("../levels/01.txt"), repo().path(QStringLiteral("pack/01.txt"))));
+        QVERIFY(repo().commit_all(QStringLiteral("levels")));
+        const ToolRun run = repo().tool({SETUP});
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY2(run.out.startsWith("merge driver 'razirava': configured"), run.out);
+        QCOMPARE(run.status, 0);
+    }
+
     // A tracked megabyte of notes is looked at in about its own memory, not
     // a list of its million findings (a third of a gigabyte).
     void report_holds_one_file_at_a_time()

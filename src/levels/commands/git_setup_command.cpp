@@ -515,8 +515,11 @@ bool _named_drivers(const QString &top, QMap<QByteArray, QSet<QByteArray>> &name
         if (value != "unspecified" && value != "set" && value != "unset")
             named[fields[i + 1]].insert(value);
         const QByteArray &path = fields[i];
-        if (fields[i + 1] == "merge" && value != GIT_DRIVER_NAME && path.toLower().endsWith(".txt"))
-            candidates.push_back(entries.value(path, IndexEntry{path, {}, false, false}));
+        // Git merges a symbolic link or a submodule itself, never with a
+        // driver: only a file's merge attribute matters.
+        const IndexEntry entry = entries.value(path, IndexEntry{path, {}, false, false});
+        if (fields[i + 1] == "merge" && value != GIT_DRIVER_NAME && path.toLower().endsWith(".txt") && entry.regular)
+            candidates.push_back(entry);
     }
     const std::optional<std::vector<bool>> levels = _read_as_levels(top, candidates, error);
     if (!levels)
