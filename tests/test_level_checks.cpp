@@ -260,6 +260,18 @@ private Q_SLOTS:
         }
         QCOMPARE(described.join(QStringLiteral("; ")), expected.join(QStringLiteral("; ")));
 
+        // The findings about the text itself are those of the whole check
+        // whose rules are about the text, in the same order.
+        QStringList about_the_text;
+        for (const LevelFinding &finding : findings)
+            if (rule_descriptor(finding.rule).subject == RuleSubject::TEXT)
+                about_the_text += _describe(finding) + QLatin1Char(' ') + finding.message;
+        QStringList itself;
+        check_level_text_itself(*text, [&itself](const LevelFinding &finding) {
+            itself += _describe(finding) + QLatin1Char(' ') + finding.message;
+        });
+        QCOMPARE(itself, about_the_text);
+
         // The candy Verify Level names is always among the unreachable ones.
         const QRegularExpressionMatch named =
             QRegularExpression(QStringLiteral("^Can't reach candy at coordinate (\\d+), (\\d+)!$"))

@@ -453,7 +453,11 @@ int conflict_marker_line(QStringView text)
     return 0;
 }
 
-void check_level_text(QStringView text, const FindingReport &report)
+namespace {
+
+// The findings of every rule, or with `game_rules` false those about the
+// text itself only, which need none of the searches of the bear's moves.
+void _check_level_text(QStringView text, bool game_rules, const FindingReport &report)
 {
     if (const int line = conflict_marker_line(text)) {
         report(_at(LevelRule::CONFLICT_MARKER, {line, 1},
@@ -468,14 +472,14 @@ void check_level_text(QStringView text, const FindingReport &report)
     // The findings about the file, its lines and its cells: a few per cell
     // at the most, whatever the text holds.
     std::vector<LevelFinding> placed;
-    const CandyReach candy = candy_reach(grid);
-    const FinishingFaults finishing = finishing_faults(grid);
+    const CandyReach candy = game_rules ? candy_reach(grid) : CandyReach{};
+    const FinishingFaults finishing = game_rules ? finishing_faults(grid) : FinishingFaults{};
     const CheckInput input{grid, sources, layout, candy, finishing};
     // Each rule's check, as its row carries it; the findings are sorted by
     // place, and at one place by rule, before they are reported, so the
     // order of the rows does not show.
     for (const RuleDescriptor &row : level_rules())
-        if (row.check)
+        if (row.check && (game_rules || row.subject == RuleSubject::TEXT))
             row.check(input, placed);
     // Stable, so that those of one rule keep the order they were found in.
     std::stable_sort(placed.begin(), placed.end(), reported_before);
@@ -491,6 +495,20 @@ void check_level_text(QStringView text, const FindingReport &report)
     });
     for (; next != placed.cend(); ++next)
         report(*next);
+}
+
+} // namespace
+
+void check_level_text(QStringView text, const FindingReport &report)
+{
+    _check_level_text(text, true, report);
+}
+
+void check_level_text_itself(QStringView text, const FindingReport &report)
+{
+    // The findings about characters are all about the text (skipped
+    // characters, text after the last cell), as is a conflict marker.
+    _check_level_text(text, false, report);
 }
 
 std::vector<LevelFinding> check_level_text(QStringView text)

@@ -89,6 +89,13 @@ using FindingReport = std::function<void(const LevelFinding &finding)>;
 void check_level_text(QStringView text, const FindingReport &report);
 // The same findings in a list, for callers that want them all at once.
 std::vector<LevelFinding> check_level_text(QStringView text);
+// Only the findings about the text itself (the rules whose subject is TEXT:
+// its shape, skipped characters, text after the last cell, a conflict
+// marker), as check_level_text() reports them and in the same order, without
+// the searches of the bear's moves that the rules of the game need: for a
+// caller that only asks whether a text is a plain level, as a merge asks of
+// every version it is given.
+void check_level_text_itself(QStringView text, const FindingReport &report);
 
 // The line (from 1) of the first marker of a conflict git left in the text,
 // or 0. Git writes a conflict as a line "<<<<<<<" (then a space and a label,

@@ -49,7 +49,7 @@ std::optional<Grid> clean_level_grid(QStringView text, QString *why_not)
     // *.txt) has a finding for nearly every character, and a list of them
     // all would cost hundreds of times the text's size.
     std::optional<LevelFinding> reason;
-    check_level_text(text, [&reason](const LevelFinding &finding) {
+    check_level_text_itself(text, [&reason](const LevelFinding &finding) {
         if (_not_only_a_level(finding.rule) && (!reason || finding.rule < reason->rule))
             reason = finding;
     });
