@@ -202,6 +202,31 @@ private slots:
         QCOMPARE(_without_labels(read_file(_path(QStringLiteral("out.txt")))), _without_labels(merged));
     }
 
+    // The markers of a line merge of piped versions name the versions as
+    // given (git's labels, the names on the command line), never the copies
+    // git was handed in TMPDIR, gone once the merge ends.
+    void line_merge_of_pipes_labelled_as_given()
+    {
+        if (!_have("bash") || !_have("git"))
+            QSKIP("needs bash for <(...) and git for the line merge");
+        _write_versions(NOTED, OTHER);
+        const ToolRun run =
+            _shell(QStringLiteral("m() { printf '%s\\n' \"$@\" >names; \"$0\" merge \"$@\" -o out.txt; "
+                                  "}; m <(cat base.txt) <(cat ours.txt) <(cat theirs.txt)"));
+        QCOMPARE(run.status, 1);
+        const QList<QByteArray> names = read_file(_path(QStringLiteral("names"))).split('\n');
+        QCOMPARE(names.size(), 4);
+        const ToolRun git = run_program(QStringLiteral("git"),
+                                        {QStringLiteral("merge-file"), QStringLiteral("-p"), QStringLiteral("-L"),
+                                         QString::fromUtf8(names[1]), QStringLiteral("-L"), QString::fromUtf8(names[0]),
+                                         QStringLiteral("-L"), QString::fromUtf8(names[2]), QStringLiteral("ours.txt"),
+                                         QStringLiteral("base.txt"), QStringLiteral("theirs.txt")},
+                                        _dir->path());
+        QCOMPARE(git.status, 1);
+        QVERIFY(git.out.contains("<<<<<<< " + names[1] + '\n'));
+        QCOMPARE(read_file(_path(QStringLiteral("out.txt"))), git.out);
+    }
+
     // A pipe that cannot be read whole is refused before anything is
     // written: OUT stays as it was.
     void unreadable_pipes_leave_out_alone_data()
