@@ -202,6 +202,50 @@ private slots:
         QCOMPARE(_without_labels(read_file(_path(QStringLiteral("out.txt")))), _without_labels(merged));
     }
 
+    // A call that cannot be meant is refused in words that say what is
+    // wrong, with the usage, before any version is read or OUT touched.
+    void usage_errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("problem");
+
+        const QString base = QStringLiteral("base.txt");
+        const QString ours = QStringLiteral("ours.txt");
+        const QString theirs = QStringLiteral("theirs.txt");
+        const QString git = QStringLiteral("--git");
+        const QString marker = QStringLiteral("--marker-size");
+        const QString out = QStringLiteral("out.txt");
+        QTest::newRow("no -o") << QStringList{base, ours, theirs} << QByteArray("no -o OUT for the result");
+        QTest::newRow("an empty -o") << QStringList{base, ours, theirs, OUT_OPTION, QString()}
+                                     << QByteArray("the output name is empty");
+        QTest::newRow("two versions") << QStringList{base, ours, OUT_OPTION, out}
+                                      << QByteArray("merge takes BASE OURS THEIRS");
+        QTest::newRow("four versions") << QStringList{base, ours, theirs, theirs, OUT_OPTION, out}
+                                       << QByteArray("merge takes BASE OURS THEIRS");
+        QTest::newRow("--git without PATH")
+            << QStringList{git, base, ours, theirs} << QByteArray("--git takes BASE OURS THEIRS PATH");
+        QTest::newRow("--git with -o") << QStringList{git, base, ours, theirs, out, OUT_OPTION, out}
+                                       << QByteArray("--git writes the result into OURS; -o is not for it");
+        QTest::newRow("--marker-size 0") << QStringList{git, marker, QStringLiteral("0"), base, ours, theirs, out}
+                                         << QByteArray("--marker-size must be a whole number from 1 up, not '0'");
+        QTest::newRow("--marker-size not a number")
+            << QStringList{git, marker, QStringLiteral("7x"), base, ours, theirs, out}
+            << QByteArray("--marker-size must be a whole number from 1 up, not '7x'");
+    }
+    void usage_errors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, problem);
+        _write_versions(OURS, THEIRS);
+        const ToolRun run = _merge(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("razirava-levels: " + problem + "\nUsage: razirava-levels merge "),
+                 run.err.constData());
+        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), OURS);
+        QCOMPARE(_left_over(), QStringList());
+    }
+
     // The markers of a line merge of piped versions name the versions as
     // given (git's labels, the names on the command line), never the copies
     // git was handed in TMPDIR, gone once the merge ends.
