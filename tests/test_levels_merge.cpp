@@ -351,6 +351,50 @@ private slots:
         QCOMPARE(_left_over(), QStringList());
     }
 
+    // Added on both sides, every cell where the two differ is listed,
+    // wherever on the board it is, and the count is said in words that fit
+    // it: none (the two differ only in line ends), one, several.
+    void added_on_both_sides_counted_data()
+    {
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<QByteArray>("report");
+
+        QTest::newRow("the first and the last column")
+            << with_cells(BASE, {{0, 10, '|'}}) << with_cells(BASE, {{27, 18, '*'}})
+            << QByteArray(
+                   "new.txt:11:1: error: (0, 10) differs between the two added versions: ladder in ours, "
+                   "empty in theirs; the merge keeps ours [merge-conflict]\n"
+                   "new.txt:19:28: error: (27, 18) differs between the two added versions: empty in ours, "
+                   "brick in theirs; the merge keeps ours [merge-conflict]\n"
+                   "new.txt: both sides added it; 2 cells differ between the two versions (ours kept "
+                   "there): check it, then git add it\n");
+        QTest::newRow("one cell") << BASE << with_cells(BASE, {{0, 0, '*'}})
+                                  << QByteArray(
+                                         "new.txt:1:1: error: (0, 0) differs between the two added versions: "
+                                         "empty in ours, brick in theirs; the merge keeps ours "
+                                         "[merge-conflict]\n"
+                                         "new.txt: both sides added it; 1 cell differs between the two "
+                                         "versions (ours kept there): check it, then git add it\n");
+        QTest::newRow("only the line ends") << BASE << crlf_lines(BASE)
+                                            << QByteArray(
+                                                   "new.txt: both sides added it; no cell differs between the "
+                                                   "two versions (ours kept there): check it, then git add it\n");
+    }
+    void added_on_both_sides_counted()
+    {
+        QFETCH(QByteArray, ours);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, report);
+        _write_versions(ours, theirs);
+        QVERIFY(write_file(_path(QStringLiteral("base.txt")), QByteArray()));
+        const ToolRun run = _merge({QStringLiteral("--git"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                                    QStringLiteral("theirs.txt"), QStringLiteral("new.txt")});
+        QCOMPARE(run.err, report);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), ours);
+    }
+
     // A device there is written into, as every Unix tool does.
     void the_null_device()
     {
