@@ -272,6 +272,23 @@ private Q_SLOTS:
         QVERIFY(!unmerged.contains("a.txt"));
     }
 
+    // A PATH git refuses as a pathspec (a typo in its magic) is an error in
+    // git's words, nothing resolved: never a quiet success that looks as if
+    // there were nothing to finish.
+    void pathspec_git_refuses()
+    {
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const QByteArray markers = read_file(repo().path(QStringLiteral("level.txt")));
+        const ToolRun resolve = _tool({QStringLiteral("resolve"), QStringLiteral(":(tpo)level.txt")});
+        QCOMPARE(resolve.out, QByteArray());
+        QVERIFY2(resolve.err.startsWith("razirava-levels: resolve: git: ") && resolve.err.contains("tpo")
+                     && resolve.err.count('\n') == 1 && resolve.err.endsWith('\n'),
+                 resolve.err.constData());
+        QCOMPARE(resolve.status, 2);
+        QCOMPARE(read_file(repo().path(QStringLiteral("level.txt"))), markers);
+        QVERIFY(repo().unmerged().endsWith("\tlevel.txt\n"));
+    }
+
 #ifdef Q_OS_UNIX
     // A conflicted level that is a link in the work tree is refused: nothing
     // is written through it, nothing staged.
