@@ -86,6 +86,29 @@ private Q_SLOTS:
         QVERIFY(_staged_as(MERGED));
     }
 
+    // A version the index names that git cannot give (its object lost from
+    // a damaged repository): resolve says which, as trouble, and leaves the
+    // file and the index as they were; it never merges without it.
+    void version_git_cannot_give()
+    {
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        const QByteArray conflicted = read_file(repo().path(LEVEL));
+        const QByteArray theirs =
+            repo().git({QStringLiteral("rev-parse"), QStringLiteral(":3:") + LEVEL}).out.trimmed();
+        QCOMPARE(theirs.size(), 40);
+        const QString object = repo().path(QStringLiteral(".git/objects/") + QString::fromLatin1(theirs.left(2))
+                                           + QLatin1Char('/') + QString::fromLatin1(theirs.mid(2)));
+        QVERIFY(QFile::setPermissions(object, QFile::ReadOwner | QFile::WriteOwner) && QFile::remove(object));
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.out, QByteArray());
+        QCOMPARE(resolve.err,
+                 "razirava-levels: resolve: levels/level.txt: git cat-file did not give version " + theirs + '\n');
+        QCOMPARE(resolve.status, 2);
+        QCOMPARE(read_file(repo().path(LEVEL)), conflicted);
+        QVERIFY(repo().unmerged().endsWith("\tlevels/level.txt\n"));
+    }
+
     // Two merges of A and B, one on each branch, each keeping its own side
     // of a conflicting cell, then a merge of the two: git's base (stage 1)
     // is its own line merge of the two bases, markers and all. Resolve
