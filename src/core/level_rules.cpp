@@ -89,17 +89,14 @@ constexpr bool _well_formed()
         const RuleDescriptor &row = RULES[i];
         if (std::size_t(row.rule) != i || !row.name[0] || !row.description[0] || !row.help[0])
             return false;
-        // A rule of the game is about the level's cells, so a check of
-        // them finds it; only the reading of the text finds the others.
-        if (row.subject == RuleSubject::LEVEL && !row.check)
-            return false;
     }
     return true;
 }
-// In enum order, so that a rule is its own index; described, so that no
-// report shows a rule without words; and checked, so that no rule offered
-// to --ignore or described in SARIF never fires.
-static_assert(_well_formed(), "every rule has one described row, in LevelRule's order, with its check");
+// In enum order, so that a rule is its own index; and described, so that no
+// report shows a rule without words. That every rule of the game has its
+// check (and fires) is a test's: under UndefinedBehaviorSanitizer GCC cannot
+// compare a function's address with null at compile time.
+static_assert(_well_formed(), "every rule has one described row, in LevelRule's order");
 
 } // namespace
 
