@@ -129,6 +129,11 @@ private slots:
         QVERIFY(added.worse);
         QCOMPARE(added.captions(), (QStringList{QStringLiteral("After"), QStringLiteral("No run after")}));
         QCOMPARE(added.verdict, QStringLiteral("none \u2192 not finishable: unreachable-candy at (7, 0) and 1 more"));
+        // Its text alternative says what the frames stand for.
+        QVERIFY2(added.picture(QStringLiteral("No run after"))
+                     ->alt.endsWith(QStringLiteral(" the cells its errors name framed in magenta: unreachable-candy at "
+                                                   "(7, 0), unreachable-door at (9, 0)")),
+                 qPrintable(added.picture(QStringLiteral("No run after"))->alt));
         const PageLevel &deleted = by_name[QStringLiteral("gone.txt")];
         QCOMPARE(deleted.status, QStringLiteral("deleted"));
         QVERIFY(!deleted.worse);

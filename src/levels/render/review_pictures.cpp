@@ -47,12 +47,22 @@ QString _route_words(const LevelVersion &version)
                               : QStringLiteral("each candy numbered in the order collected"));
     }
     QStringList framed;
-    for (const LevelFinding &finding : version.plan.errors)
-        if (finding.has_cell())
-            framed << finding_place(finding);
-    if (framed.isEmpty())
-        return QStringLiteral("no run, and no cell to frame (") + verdict(version) + QLatin1Char(')');
-    return QStringLiteral("no run; the cells its errors name framed in magenta: ") + framed.join(QStringLiteral(", "));
+    for (const LevelFinding &finding : version.plan.errors) {
+        if (!finding.has_cell())
+            continue;
+        QString place = finding_place(finding);
+        if (finding.has_other_cell())
+            place += QStringLiteral(" and (%1, %2)").arg(finding.other_x).arg(finding.other_y);
+        framed << place;
+    }
+    // What the frames cannot show, in the words render --route says it.
+    const QStringList unframed = unframed_reasons(version.plan);
+    QString words = framed.isEmpty()
+        ? QStringLiteral("no run, and no cell to frame")
+        : QStringLiteral("no run; the cells its errors name framed in magenta: ") + framed.join(QStringLiteral(", "));
+    if (!unframed.isEmpty())
+        words += QStringLiteral("; ") + unframed.join(QStringLiteral("; "));
+    return words;
 }
 
 } // namespace
