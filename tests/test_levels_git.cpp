@@ -373,6 +373,11 @@ private Q_SLOTS:
         QTest::newRow("CR LF ours") << BASE << _crlf(_with(BASE, {{20, 5, '|'}})) << _with(BASE, {{3, 5, '*'}})
                                     << QStringLiteral("out.txt") << _crlf(_with(BASE, {{3, 5, '*'}, {20, 5, '|'}})) << 0
                                     << QByteArray();
+        // Line ends of CR alone, as old Mac editors write them.
+        QTest::newRow("CR ours") << BASE << QByteArray(_with(BASE, {{20, 5, '|'}})).replace('\n', '\r')
+                                 << _with(BASE, {{3, 5, '*'}}) << QStringLiteral("out.txt")
+                                 << QByteArray(_with(BASE, {{3, 5, '*'}, {20, 5, '|'}})).replace('\n', '\r') << 0
+                                 << QByteArray();
         QTest::newRow("CR LF theirs") << _crlf(BASE) << BASE << _crlf(_with(BASE, {{3, 5, '*'}})) << QStringLiteral("-")
                                       << _with(BASE, {{3, 5, '*'}}) << 0 << QByteArray();
         QTest::newRow("a byte-order mark") << BASE << "\xEF\xBB\xBF" + BASE << _with(BASE, {{3, 5, '*'}})

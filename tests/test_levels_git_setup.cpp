@@ -52,6 +52,12 @@ private Q_SLOTS:
             << QByteArray("*.png binary\r\nlevels/*.txt merge=razirava diff=razirava") << levels
             << QByteArray("*.png binary\r\nlevels/*.txt merge=razirava diff=razirava -whitespace")
             << QByteArray(".gitattributes: upgraded: levels/*.txt merge=razirava diff=razirava -whitespace\n");
+        // One line, as a Windows clone writes "* text=auto": the line added
+        // ends as that one does.
+        QTest::newRow("added after one CR LF line")
+            << QByteArray("* text=auto\r\n") << levels
+            << QByteArray("* text=auto\r\nlevels/*.txt merge=razirava diff=razirava -whitespace\r\n")
+            << QByteArray(".gitattributes: added: levels/*.txt merge=razirava diff=razirava -whitespace\n");
         QTest::newRow("already there")
             << QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n") << levels
             << QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n")
