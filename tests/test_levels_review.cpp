@@ -524,6 +524,24 @@ private slots:
         QCOMPARE(level_names(_page()), QStringList{QStringLiteral("a.txt")});
     }
 
+#ifdef Q_OS_UNIX
+    // A summary named as the job's standard output (or any pipe) is
+    // appended there as to a file, with no word of Qt's on standard error.
+    void summary_to_a_pipe()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        const QString summary = repo().home_path(QStringLiteral("summary.md"));
+        QCOMPARE(repo().tool({QStringLiteral("review"), QStringLiteral("--summary"), summary, OUT, PAGE}).status, 0);
+        const ToolRun run = repo().tool(
+            {QStringLiteral("review"), QStringLiteral("--summary"), QStringLiteral("/dev/stdout"), OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, read_file(summary));
+        QCOMPARE(run.status, 0);
+    }
+#endif
+
     void usage_errors_data()
     {
         QTest::addColumn<QStringList>("arguments");

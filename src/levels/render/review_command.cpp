@@ -20,6 +20,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace ow::levels {
 
 namespace {
@@ -124,11 +130,29 @@ std::vector<ReviewedLevel> _review_all(std::vector<ChangedFile> &files, int pict
 
 bool _append_summary(const QString &argument, const QByteArray &markdown, QString *error)
 {
-    QFile file(qt_file_name(native_file_name(argument)));
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Appended by the system, not by Qt's seek to the end, which warns on
+    // standard error for a pipe, a terminal or a file another process holds
+    // open (--summary /dev/stdout, >(...)): a job may give any of them.
+    const int fd =
+        ::open(native_file_name(argument).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return false;
+    }
+#else
+    file.setFileName(qt_file_name(native_file_name(argument)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }
+#endif
     return write_all(file, markdown, error);
 }
 
