@@ -556,6 +556,9 @@ private slots:
         QTest::newRow("three revisions") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                                         OUT, PAGE}
                                          << QByteArray("at most two REVISIONS");
+        QTest::newRow("a range, then a path without '--'")
+            << QStringList{QStringLiteral("main..topic"), QStringLiteral("levels"), OUT, PAGE}
+            << QByteArray("'main..topic' is a range, REVISIONS of its own: give it alone, and paths after '--'");
     }
 
     void usage_errors()

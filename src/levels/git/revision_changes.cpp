@@ -136,6 +136,14 @@ std::optional<RevisionRange> parse_revisions(const QStringList &revisions, QStri
         return range;
     }
     if (revisions.size() == 2) {
+        // A path given without '--' after a range would be taken for the
+        // second revision, and the error would name the range.
+        for (const QString &revision : revisions)
+            if (revision.contains(QStringLiteral(".."))) {
+                *problem = QStringLiteral("%1 is a range, REVISIONS of its own: give it alone, and paths after '--'")
+                               .arg(_quoted(revision));
+                return std::nullopt;
+            }
         range.old_revision = revisions[0];
         range.new_revision = revisions[1];
         range.text = revisions.join(QLatin1Char(' '));
