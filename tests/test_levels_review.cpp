@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace review_reading;
 
 namespace {
@@ -570,6 +572,22 @@ private slots:
         QVERIFY(run.err.contains("Usage: razirava-levels review "));
         QCOMPARE(run.status, 2);
         QVERIFY(!QFileInfo::exists(repo().path(PAGE)));
+    }
+
+    // A page that cannot be written to standard output is the one error line.
+    void page_into_a_full_disk()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("this system has no /dev/full");
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        const ToolRun run =
+            repo().tool({QStringLiteral("review"), OUT, QStringLiteral("-")}, {},
+                        [](QProcess &process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        QCOMPARE(run.err,
+                 "razirava-levels: review: the page could not be written: " + qt_error_string(ENOSPC).toUtf8() + '\n');
+        QCOMPARE(run.status, 2);
     }
 
     // The page on standard output, and an empty change.

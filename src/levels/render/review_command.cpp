@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "level_file.h"
 #include "output_file.h"
+#include "output_stream.h"
 #include "review_page.h"
 #include "review_pictures.h"
 #include "revision_changes.h"
@@ -209,10 +210,12 @@ int run_review(const CommandCall &call)
         return report_error(call, "cannot draw the pictures: " + error.toUtf8());
 
     const QByteArray html = review_page_html(page);
-    const bool written = output == QStringLiteral("-") ? write_all(call.out, html, &error)
-                                                       : write_output_file(output, false, html, &error);
-    if (!written)
+    if (output == QStringLiteral("-")) {
+        if (!write_all(call.out, html, &error))
+            return report_unwritten(call, "the page", error);
+    } else if (!write_output_file(output, false, html, &error)) {
         return report_error(call, "cannot write " + printable_file_name(output) + ": " + error.toUtf8());
+    }
     if (options.is_set(summary_option)) {
         const QString summary = options.value(summary_option);
         if (!_append_summary(summary, review_summary_markdown(page), &error))
