@@ -1,8 +1,8 @@
 // razirava-levels check and resolve on levels git holds as unmerged in the
 // ways a team meets them after the first week: markers longer than seven, a
 // criss-cross merge whose base git made conflicted itself, a sparse
-// checkout, a resolve that git's lock stopped half-way, a conflicted level
-// deleted in the work tree. Real git in a repository of the test's own.
+// checkout, a resolve that git's lock stopped half-way (or that meets it
+// held a moment), a conflicted level deleted in the work tree. Real git in a repository of the test's own.
 
 #include "git_test_case.h"
 
@@ -23,6 +23,11 @@ const QByteArray THEIRS = _with(BASE, {{20, 5, '|'}});
 const QByteArray MERGED = _with(BASE, {{3, 5, '*'}, {20, 5, '|'}});
 
 const QString LEVEL = QStringLiteral("levels/level.txt");
+
+QString _shell_quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
 
 } // namespace
 
@@ -218,6 +223,49 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(lock));
 
         resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QVERIFY(_staged_as(MERGED));
+    }
+
+    // Another git holds index.lock for a moment when resolve stages (an
+    // editor's git status in the background): git refuses at once, and
+    // resolve asks again rather than leave the level unstaged.
+    void waits_for_the_index_lock()
+    {
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        // A git on PATH before the real one: the first time it is asked to
+        // add, it takes the index's lock as another git would, lets the real
+        // git meet it, then lets it go.
+        const QString real_git = _shell_quoted(QStandardPaths::findExecutable(QStringLiteral("git")));
+        const QString bin = repo().home_path(QStringLiteral("fake bin"));
+        const QString met = _shell_quoted(repo().home_path(QStringLiteral("met")));
+        QVERIFY(QDir().mkpath(bin));
+        const QString script = QStringLiteral(
+                                   "#!/bin/sh\n"
+                                   "for argument; do\n"
+                                   "  if [ \"$argument\" = add ] && [ ! -e %1 ]; then\n"
+                                   "    lock=$(%2 rev-parse --git-path index.lock)\n"
+                                   "    : > \"$lock\"\n"
+                                   "    %2 \"$@\" 2> %1\n"
+                                   "    status=$?\n"
+                                   "    cat %1 >&2\n"
+                                   "    rm -f \"$lock\"\n"
+                                   "    exit $status\n"
+                                   "  fi\n"
+                                   "done\n"
+                                   "exec %2 \"$@\"\n")
+                                   .arg(met, real_git);
+        QVERIFY(write_file(bin + QStringLiteral("/git"), script.toUtf8()));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"), QFile::ReadOwner | QFile::ExeOwner));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")}, [&bin](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            process.setProcessEnvironment(env);
+        });
+        QVERIFY2(read_file(repo().home_path(QStringLiteral("met"))).contains("index.lock"),
+                 read_file(repo().home_path(QStringLiteral("met"))).constData());
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
         QCOMPARE(resolve.status, 0);

@@ -8,16 +8,19 @@
 #include "output_stream.h"
 #include "unmerged_level.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -171,6 +174,29 @@ constexpr int GIT_USAGE_ERROR = 129;
 // Files with a clean merge are staged many at a time: one git add per file
 // would make a large merge take minutes.
 constexpr int STAGE_BATCH = 1000;
+
+// How long staging waits for another git that holds the index's lock.
+constexpr int INDEX_LOCK_WAIT_MS = 5000;
+// What git exits with when it dies, as it does on a lock it cannot take.
+constexpr int GIT_FATAL = 128;
+
+// `git add ARGUMENTS`, again for a few seconds while another git holds
+// index.lock: git takes it for a moment whenever it refreshes the index (an
+// editor's git status in the background, every few seconds) and gives up on
+// it at once. One left by a git that was killed stays an error.
+GitRun _add_past_index_lock(const QStringList &arguments, const QByteArray &pathspecs, const QString &folder)
+{
+    // As git says it, in the locale it shares with this run.
+    const QByteArray held = std::strerror(EEXIST);
+    const QDeadlineTimer deadline(INDEX_LOCK_WAIT_MS);
+    for (int pause_ms = 5;; pause_ms = std::min(pause_ms * 2, 100)) {
+        GitRun add = run_git(arguments, pathspecs, folder, GIT_CHANGE_TIME_LIMIT_MS);
+        if (!add.ran || add.status != GIT_FATAL || !add.err.contains("index.lock") || !add.err.contains(held)
+            || deadline.hasExpired())
+            return add;
+        QThread::msleep(pause_ms);
+    }
+}
 
 class Resolver
 {
@@ -356,10 +382,9 @@ void Resolver::stage()
     // than that option (status 129, a usage error) is asked without it.
     const QStringList add_arguments{QStringLiteral("add"), QStringLiteral("--pathspec-from-file=-"),
                                     QStringLiteral("--pathspec-file-nul")};
-    GitRun add =
-        run_git(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs, _folder, GIT_CHANGE_TIME_LIMIT_MS);
+    GitRun add = _add_past_index_lock(QStringList(add_arguments) << QStringLiteral("--sparse"), pathspecs, _folder);
     if (add.ran && add.status == GIT_USAGE_ERROR && add.err.contains("sparse"))
-        add = run_git(add_arguments, pathspecs, _folder, GIT_CHANGE_TIME_LIMIT_MS);
+        add = _add_past_index_lock(add_arguments, pathspecs, _folder);
     for (const WorkTreeFile &file : _to_stage) {
         if (!add.ok()) {
             _trouble(file.name.printable,
