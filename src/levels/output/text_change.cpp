@@ -48,10 +48,11 @@ QList<ChangeLine> text_change(const std::optional<QByteArray> &before, const std
         if (i < n && j < m && a[qsizetype(i)] == b[qsizetype(j)]) {
             all.append(ChangeLine{' ', a[qsizetype(i++)]});
             ++j;
-        } else if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j))) {
-            all.append(ChangeLine{'+', b[qsizetype(j++)]});
-        } else {
+        } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) {
+            // What goes before what comes, as diffs show a changed line.
             all.append(ChangeLine{'-', a[qsizetype(i++)]});
+        } else {
+            all.append(ChangeLine{'+', b[qsizetype(j++)]});
         }
     }
     // Context: one unchanged line each side of a change; the rest left out.
