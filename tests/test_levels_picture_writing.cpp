@@ -16,6 +16,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -378,6 +379,28 @@ private Q_SLOTS:
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{QStringLiteral("07.png"), QStringLiteral("08.png")}));
+    }
+
+    // The folders made are the ones mkdir -p makes: open to whom the umask
+    // leaves them, so that the pictures in them can be served and looked at.
+    void missing_folder_takes_the_usual_permissions()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString folder = out.filePath(QStringLiteral("new/previews"));
+        const ToolRun run =
+            run_levels_tool({RENDER, _level, OUTPUT, folder + QLatin1Char('/')}, {},
+                            [](QProcess &process) { process.setChildProcessModifier([] { ::umask(022); }); });
+        QCOMPARE(run.status, 0);
+        for (const QString &made : {out.filePath(QStringLiteral("new")), folder}) {
+            struct stat info = {};
+            QVERIFY(::stat(QFile::encodeName(made).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0755));
+        }
+#else
+        QSKIP("Unix permissions");
+#endif
     }
 
     // A folder that cannot be made is named with the reason, once.
