@@ -174,6 +174,47 @@ private Q_SLOTS:
         QCOMPARE(_merge_attribute(), QByteArray("levels/07.txt: merge: razirava\n"));
     }
 
+    void says_what_an_include_if_reaches_data()
+    {
+        QTest::addColumn<bool>("in_repository"); // run where the condition holds
+        QTest::addColumn<QString>("written");    // from the home
+        QTest::addColumn<QByteArray>("note");    // HOME for the home
+        QTest::newRow("from elsewhere")
+            << false << ".config/git/attributes"
+            << QByteArray(
+                   "git-setup: note: where includeIf.gitdir:~/repo/.path holds, git reads HOME/work attributes "
+                   "instead (core.attributesFile in HOME/dotfiles/work): run 'git-setup --global PATTERN...' in "
+                   "a repository there too\n");
+        QTest::newRow("from a repository it holds for")
+            << true << "work attributes"
+            << QByteArray(
+                   "git-setup: note: where includeIf.gitdir:~/repo/.path holds, git reads HOME/work attributes, "
+                   "and elsewhere another attributes file: run 'git-setup --global PATTERN...' outside those "
+                   "repositories too\n");
+    }
+
+    // A file ~/.gitconfig includes only for some repositories names another
+    // attributes file: --global writes the one git reads where it runs, and
+    // says which repositories read another, rather than let them merge
+    // levels line by line unsaid.
+    void says_what_an_include_if_reaches()
+    {
+        QFETCH(bool, in_repository);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, note);
+        QVERIFY(QDir().mkpath(repo().home_path(QStringLiteral("dotfiles"))));
+        QVERIFY(write_file(repo().home_path(QStringLiteral("dotfiles/work")),
+                           "[core]\n\tattributesFile = ~/work attributes\n"));
+        QVERIFY(write_file(repo().home_path(QStringLiteral(".gitconfig")),
+                           "[includeIf \"gitdir:~/repo/\"]\n\tpath = dotfiles/work\n"));
+        const ToolRun run = repo().tool({SETUP, QStringLiteral("--global"), QStringLiteral("levels/*.txt")},
+                                        in_repository ? repo().top() : _outside());
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.endsWith(note.replace("HOME", QFile::encodeName(repo().home()))), run.out);
+        QCOMPARE(read_file(repo().home_path(written)), OUR_LINE);
+    }
+
     void refuses_a_name_for_no_one_file_data()
     {
         QTest::addColumn<QString>("value");

@@ -643,6 +643,30 @@ QString _pattern_problem(const QString &pattern)
     return {};
 }
 
+// What --global cannot reach, said after what it did: a config file
+// included under a condition (includeIf) names another attributes file, so
+// git reads that one, not `written`, in the repositories the condition holds
+// for; or `user` came from such a file, and the others read another.
+QByteArray _conditional_notes(const UserAttributes &user, const QString &written)
+{
+    QByteArray notes;
+    for (const ConditionalAttributes &other : conditional_user_attributes()) {
+        const QByteArray where = "git-setup: note: where includeIf." + other.condition.toUtf8() + ".path holds, ";
+        if (user.origin == QStringLiteral("file:") + other.included) {
+            notes += where + "git reads " + QDir::toNativeSeparators(user.path).toUtf8()
+                + ", and elsewhere another attributes file: run 'git-setup --global PATTERN...' outside those "
+                  "repositories too\n";
+        } else if (other.path != user.path && other.path != written) {
+            notes += where
+                + (other.path.isEmpty() ? QByteArray("git reads no attributes file of yours")
+                                        : "git reads " + QDir::toNativeSeparators(other.path).toUtf8() + " instead")
+                + " (core.attributesFile in " + QDir::toNativeSeparators(other.included).toUtf8()
+                + "): run 'git-setup --global PATTERN...' in a repository there too\n";
+        }
+    }
+    return notes;
+}
+
 } // namespace
 
 int run_git_setup(const CommandCall &call)
@@ -666,6 +690,7 @@ int run_git_setup(const CommandCall &call)
         // The patterns go to the file git reads, through any links to it.
         QString file;
         QByteArray label;
+        QByteArray notes;
         if (!patterns.isEmpty()) {
             QString error;
             const std::optional<UserAttributes> user = user_attributes_for_every_repository(&error);
@@ -676,8 +701,10 @@ int run_git_setup(const CommandCall &call)
             }
             file = *followed;
             label = QDir::toNativeSeparators(user->path).toUtf8();
+            notes = _conditional_notes(*user, file);
         }
         status = _set_up(file, label, patterns, true, said, call);
+        said += notes;
     } else {
         const std::optional<QString> top = _work_tree(call);
         if (!top)

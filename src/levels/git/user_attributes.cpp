@@ -92,6 +92,43 @@ std::optional<UserAttributes> user_attributes_for_every_repository(QString *erro
     return UserAttributes{QDir::cleanPath(last->value), last->origin};
 }
 
+QList<ConditionalAttributes> conditional_user_attributes()
+{
+    // "SCOPE\0ORIGIN\0includeif.CONDITION.path\nFILE\0" for each include.
+    const GitRun includes = run_git({QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--show-scope"),
+                                     QStringLiteral("--show-origin"), QStringLiteral("--type=path"),
+                                     QStringLiteral("--get-regexp"), QStringLiteral("^includeif\\..*\\.path$")},
+                                    {}, QDir::rootPath());
+    QList<ConditionalAttributes> found;
+    if (!includes.ok())
+        return found;
+    const QByteArray prefix = "includeif.";
+    const QByteArray suffix = ".path";
+    const QList<QByteArray> fields = split_nul(includes.out);
+    for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
+        const qsizetype newline = fields[i + 2].indexOf('\n');
+        const QByteArray key = fields[i + 2].left(newline);
+        if ((fields[i] != "system" && fields[i] != "global") || newline < 0
+            || key.size() <= prefix.size() + suffix.size())
+            continue;
+        QString included = QFile::decodeName(fields[i + 2].mid(newline + 1));
+        // A relative include is taken from the folder of the file that includes it.
+        if (QDir::isRelativePath(included))
+            included = QFileInfo(_place(QString::fromUtf8(fields[i + 1]))).dir().filePath(included);
+        const GitRun set = run_git({QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--file"), included,
+                                    QStringLiteral("--includes"), QStringLiteral("--type=path"),
+                                    QStringLiteral("--get-all"), QStringLiteral("core.attributesFile")},
+                                   {}, QDir::rootPath());
+        const QList<QByteArray> values = split_nul(set.out);
+        if (!set.ok() || values.isEmpty())
+            continue;
+        const QByteArray condition = key.mid(prefix.size(), key.size() - prefix.size() - suffix.size());
+        found.append({QString::fromUtf8(condition), QDir::cleanPath(included),
+                      QDir::cleanPath(QFile::decodeName(values.last()))});
+    }
+    return found;
+}
+
 std::optional<UserAttributes> user_attributes_in(const QString &top, QString *error)
 {
     const std::optional<QList<Setting>> settings = _settings(top, error);

@@ -7,6 +7,7 @@
 // not something a clone brought, so unlike a repository's .gitattributes it
 // is read, and written, through the link.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,19 @@ struct UserAttributes {
 // names no one file for all of them (a relative name, which git takes from
 // the top of whichever work tree it works in).
 std::optional<UserAttributes> user_attributes_for_every_repository(QString *error);
+
+// A core.attributesFile that a config file included under a condition
+// (includeIf) sets: git reads that file, not the one for every other
+// repository, where the condition holds.
+struct ConditionalAttributes {
+    QString condition; // as the config spells it: "gitdir:~/work/"
+    QString included;  // the config file included
+    QString path;      // the attributes file it names, empty for none
+};
+
+// Those that the system and global config files include, whether or not
+// their condition holds here; none where git cannot say.
+QList<ConditionalAttributes> conditional_user_attributes();
 
 // The user's attributes file as git reads it in the work tree whose top is
 // `top`: every config file git reads there, a relative name taken from `top`.
