@@ -6,6 +6,7 @@
 #include "review_page.h"
 #include "text_change.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace ow::levels;
@@ -50,6 +51,30 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QCOMPARE(readable(bytes), shown);
+    }
+
+    // Whatever the bytes, what is shown holds no character that could end a
+    // line or turn text around, and reads back to the same bytes where it is
+    // plain UTF-8; escaped for HTML it holds no markup at all.
+    void readable_any_bytes()
+    {
+        QRandomGenerator random(36);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes(int(random.bounded(1, 12)), Qt::Uninitialized);
+            for (char &byte : bytes)
+                byte = char(random.bounded(2) ? random.bounded(256) : random.bounded(0x80, 0x100));
+            const QString shown = readable(bytes);
+            for (const char32_t c : shown.toUcs4())
+                QVERIFY2(c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0) && c != 0x2028 && c != 0x2029
+                             && !(c >= 0x202a && c <= 0x202e) && !(c >= 0x2066 && c <= 0x2069) && c != 0xfeff
+                             && c != 0xfffd,
+                         bytes.toHex().constData());
+            if (!shown.contains(QLatin1Char('\\')))
+                QCOMPARE(shown.toUtf8(), bytes);
+            const QString html = html_escaped(shown);
+            QVERIFY(!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('>'))
+                    && !html.contains(QLatin1Char('"')) && !html.contains(QLatin1Char('\'')));
+        }
     }
 
     // A line of a text file keeps its tabs and backslashes.
