@@ -241,14 +241,11 @@ std::optional<RevisionChanges> read_revision_changes(const RevisionRange &range,
         result.old_name = QStringLiteral("the merge base of %1 and %2").arg(range.old_revision, range.new_revision);
     }
 
-    QStringList diff{QStringLiteral("diff"),
-                     QStringLiteral("--raw"),
-                     QStringLiteral("-z"),
-                     QStringLiteral("-M"),
-                     QStringLiteral("--no-abbrev"),
-                     QStringLiteral("--no-ext-diff"),
-                     QStringLiteral("--no-relative"),
-                     QString::fromLatin1(*old_commit)};
+    // Whatever the config says (core.abbrev, diff.external, diff.relative,
+    // color.diff): whole blob names, paths from the top, nothing run.
+    QStringList diff{QStringLiteral("diff"),       QStringLiteral("--raw"),         QStringLiteral("-z"),
+                     QStringLiteral("-M"),         QStringLiteral("--no-abbrev"),   QStringLiteral("--no-ext-diff"),
+                     QStringLiteral("--no-color"), QStringLiteral("--no-relative"), QString::fromLatin1(*old_commit)};
     if (new_commit)
         diff << QString::fromLatin1(*new_commit);
     diff << QStringLiteral("--") << paths;
