@@ -258,20 +258,25 @@ private slots:
         QTest::addColumn<QString>("folder"); // where check runs, under the root
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("clone"); // the root's name
         for (const bool repository : {true, false}) {
             const char *where = repository ? "in git" : "outside git";
-            QTest::addRow("%s, plain", where)
-                << repository << QString() << QStringLiteral("levels/x.txt") << QStringLiteral("levels/x.txt");
-            QTest::addRow("%s, ./", where)
-                << repository << QString() << QStringLiteral("./levels/x.txt") << QStringLiteral("levels/x.txt");
-            QTest::addRow("%s, absolute", where)
-                << repository << QString() << QStringLiteral("ROOT/levels/x.txt") << QStringLiteral("levels/x.txt");
+            QTest::addRow("%s, plain", where) << repository << QString() << QStringLiteral("levels/x.txt")
+                                              << QStringLiteral("levels/x.txt") << QStringLiteral("clone");
+            QTest::addRow("%s, ./", where) << repository << QString() << QStringLiteral("./levels/x.txt")
+                                           << QStringLiteral("levels/x.txt") << QStringLiteral("clone");
+            QTest::addRow("%s, absolute", where) << repository << QString() << QStringLiteral("ROOT/levels/x.txt")
+                                                 << QStringLiteral("levels/x.txt") << QStringLiteral("clone");
             QTest::addRow("%s, ../", where)
                 << repository << QStringLiteral("levels") << QStringLiteral("../levels/./x.txt")
-                << (repository ? QStringLiteral("levels/x.txt") : QStringLiteral("x.txt"));
+                << (repository ? QStringLiteral("levels/x.txt") : QStringLiteral("x.txt")) << QStringLiteral("clone");
         }
-        QTest::newRow("in git, from a subfolder")
-            << true << QStringLiteral("levels") << QStringLiteral("x.txt") << QStringLiteral("levels/x.txt");
+        QTest::newRow("in git, from a subfolder") << true << QStringLiteral("levels") << QStringLiteral("x.txt")
+                                                  << QStringLiteral("levels/x.txt") << QStringLiteral("clone");
+        // The root's own name is taken as git gives it, blanks and all.
+        QTest::newRow("in git, a clone whose name ends in a blank")
+            << true << QString() << QStringLiteral("levels/x.txt") << QStringLiteral("levels/x.txt")
+            << QStringLiteral("clone ");
     }
     void gitlab_paths_from_the_root()
     {
@@ -279,11 +284,12 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, name);
         QFETCH(QString, path);
+        QFETCH(QString, clone);
         if (repository && QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
             QSKIP("git is not installed");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString root = QDir(dir.path()).canonicalPath() + QStringLiteral("/clone");
+        const QString root = QDir(dir.path()).canonicalPath() + QLatin1Char('/') + clone;
         QVERIFY(QDir().mkpath(root + QStringLiteral("/levels")));
         QVERIFY(write_file(root + QStringLiteral("/levels/x.txt"), NO_BEAR));
         if (repository)

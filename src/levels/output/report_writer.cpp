@@ -281,7 +281,9 @@ private:
     {
         if (_root.isEmpty()) {
             const GitRun git = run_git({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
-            const QString top = git.ok() ? QString::fromUtf8(git.out).trimmed() : QString();
+            // Up to git's line end: a root named "clone " is not "clone".
+            const QString top =
+                git.ok() ? QString::fromUtf8(git.out.endsWith('\n') ? git.out.chopped(1) : git.out) : QString();
             _root = top.isEmpty() ? QDir::currentPath() : top;
         }
         const QDir root(_root);
