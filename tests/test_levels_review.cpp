@@ -387,6 +387,47 @@ private slots:
         QCOMPARE(levels.front().verdict, QStringLiteral("finishable in 6 moves \u2192 finishable in 10 moves"));
     }
 
+    // Settings of git's that change what git diff prints, or run a program
+    // for it, change nothing on the page and run nothing.
+    void whatever_git_is_set_to_data()
+    {
+        QTest::addColumn<QStringList>("setting");
+        QTest::newRow("diff.relative") << QStringList{QStringLiteral("diff.relative"), QStringLiteral("true")};
+        QTest::newRow("core.abbrev") << QStringList{QStringLiteral("core.abbrev"), QStringLiteral("7")};
+        QTest::newRow("color.diff") << QStringList{QStringLiteral("color.diff"), QStringLiteral("always")};
+        QTest::newRow("diff.external") << QStringList{QStringLiteral("diff.external"),
+                                                      QStringLiteral("touch ../external-ran")};
+        QTest::newRow("a textconv") << QStringList{QStringLiteral("diff.razirava.textconv"),
+                                                   QStringLiteral("touch ../textconv-ran; cat")};
+        QTest::newRow("diff.renames off") << QStringList{QStringLiteral("diff.renames"), QStringLiteral("false")};
+    }
+
+    void whatever_git_is_set_to()
+    {
+        QFETCH(QStringList, setting);
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().write(QStringLiteral("pack/one.txt"), finishable_level()));
+        QVERIFY(repo().write(QStringLiteral("pack/two.txt"), two_candy_level()));
+        QVERIFY(repo().commit_all(QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("pack/one.txt"), longer_level()));
+        QCOMPARE(
+            repo().git({QStringLiteral("mv"), QStringLiteral("pack/two.txt"), QStringLiteral("pack/moved.txt")}).status,
+            0);
+        QCOMPARE(repo().git(QStringList{QStringLiteral("config")} << setting).status, 0);
+        const QString page = repo().home_path(PAGE);
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, page}, repo().path(QStringLiteral("pack")));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QMap<QString, QString> statuses;
+        for (const PageLevel &level : page_levels(read_file(page)))
+            statuses.insert(level.name, level.status);
+        QCOMPARE(statuses.keys(), (QStringList{QStringLiteral("pack/moved.txt"), QStringLiteral("pack/one.txt")}));
+        QCOMPARE(statuses[QStringLiteral("pack/moved.txt")],
+                 QStringLiteral("renamed from pack/two.txt (100% similar)"));
+        QCOMPARE(QDir(repo().home()).entryList({QStringLiteral("*-ran")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(repo().top()).entryList({QStringLiteral("*-ran")}, QDir::Files), QStringList());
+    }
+
     // Names that hold markup, quotes, a newline and a byte that is not
     // UTF-8 are shown readably and escaped, on the page and in the summary.
     void hostile_names_data()
