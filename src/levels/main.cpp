@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -78,7 +79,13 @@ int _run(int &argc, char **argv, QIODevice &out, QIODevice &err)
     std::optional<QCoreApplication> application;
     if (command->needs_application)
         application.emplace(argc, argv);
-    return command->run(CommandCall{*command, words, out, err});
+    // Memory that runs out where a command does not expect it (a limit
+    // such as ulimit -v) is an error of the command, not an abort.
+    try {
+        return command->run(CommandCall{*command, words, out, err});
+    } catch (const std::bad_alloc &) {
+        return report_error(err, command->name, "out of memory");
+    }
 }
 
 } // namespace

@@ -18,9 +18,11 @@ namespace ow::levels {
 // The reason given whenever memory ran out while drawing or encoding.
 extern const char *const OUT_OF_MEMORY;
 
-// The picture as PNG bytes, or nothing with the reason in *error. Encoded in
-// memory first: Qt's PNG writer ignores a failed write of its last buffer.
-std::optional<QByteArray> encode_png(const QImage &image, QString *error);
+// The picture as PNG bytes, or nothing with the reason in *error ("out of
+// memory" when there was too little to encode it). Encoded in memory first:
+// Qt's PNG writer ignores a failed write of its last buffer. Taken by value,
+// so that a picture handed over is converted for the writer in place.
+std::optional<QByteArray> encode_png(QImage image, QString *error);
 
 // Writes `png` where `target` says: into standard output or error (`out`,
 // `err`); into a pipe, device or terminal named as the single output; or as

@@ -2,6 +2,7 @@
 
 #include "board_geometry.h"
 #include "command_line.h"
+#include "drawing_threads.h"
 #include "board_painter.h"
 #include "level_argument.h"
 #include "level_file.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -132,33 +134,51 @@ std::vector<Outcome> _draw_and_write_all(const QStringList &files, const QList<P
     // Encoding the PNG costs far more than drawing, so a pack is drawn on
     // every core; the set of pictures is shared.
     std::vector<Outcome> outcomes(static_cast<std::size_t>(files.size()));
+    // A picture that memory ran out for is marked without taking more; its
+    // line is made once every picture is done and their memory is free.
+    std::vector<char> out_of_memory(static_cast<std::size_t>(files.size()), 0);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
             QByteArray &failure = outcomes[std::size_t(i)].failure;
-            const std::optional<QByteArray> png =
-                _draw(files[i], drawing, tiles, &failure, &outcomes[std::size_t(i)].notes);
-            if (!png)
-                continue;
-            const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
-            QString error;
-            if (write_picture(target, *png, out, err, &error))
-                continue;
-            failure = "cannot write " + printable_target_name(target) + ": " + error.toUtf8();
+            // Memory can run out anywhere in reading, drawing, encoding and
+            // writing (other pictures are drawn meanwhile): that is this
+            // picture's failure, and the others are still drawn, on this
+            // thread too, with the memory it held given back.
+            try {
+                const std::optional<QByteArray> png =
+                    _draw(files[i], drawing, tiles, &failure, &outcomes[std::size_t(i)].notes);
+                if (!png)
+                    continue;
+                const PictureTarget &target = targets[targets.size() == 1 ? 0 : i];
+                QString error;
+                if (write_picture(target, *png, out, err, &error))
+                    continue;
+                failure = "cannot write " + printable_target_name(target) + ": " + error.toUtf8();
+            } catch (const std::bad_alloc &) {
+                out_of_memory[std::size_t(i)] = 1;
+            }
         }
     };
-    const auto helpers = std::min<qsizetype>(files.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
+    const int rows = drawing.palette ? BOARD_ROWS : GRID_HEIGHT;
+    const int helpers = drawing_helpers(
+        files.size(), qint64(GRID_WIDTH) * drawing.cell_size * rows * drawing.cell_size * qint64(sizeof(QRgb)));
     std::vector<std::thread> threads;
-    for (qsizetype k = 0; k < helpers; ++k) {
+    for (int k = 0; k < helpers; ++k) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error &) {
             break; // no room for another thread: the ones there share the work
+        } catch (const std::bad_alloc &) {
+            break;
         }
     }
     work();
     for (std::thread &thread : threads)
         thread.join();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (out_of_memory[std::size_t(i)])
+            outcomes[std::size_t(i)].failure = "cannot draw " + printable_file_name(files[i]) + ": " + OUT_OF_MEMORY;
     return outcomes;
 }
 
