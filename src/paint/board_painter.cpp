@@ -403,6 +403,10 @@ QImage board_image(const BoardScene &scene, const TileSet &tiles)
     QImage image(GRID_WIDTH * c, rows * c, scene.palette ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    // No memory for the picture or its painter: no picture, rather than an
+    // empty one taken for the board.
+    if (!p.isActive())
+        return QImage();
     paint_board(p, scene, tiles);
     return image;
 }

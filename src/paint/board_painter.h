@@ -94,7 +94,7 @@ void paint_board(QPainter &p, const BoardScene &scene, const TileSet &tiles);
 // the grid (28c x 19c; the bottom grid line lies just below and is left
 // out), or with the palette the whole board (28c x 22c), where what the board
 // leaves to the window's background stays transparent. A null image for a
-// cell size that cannot be used.
+// cell size that cannot be used, or when memory ran out for the picture.
 QImage board_image(const BoardScene &scene, const TileSet &tiles);
 
 } // namespace ow
