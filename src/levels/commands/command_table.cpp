@@ -69,7 +69,7 @@ const std::vector<Command> &commands()
          {{0, "when every picture was written"},
           {2,
            "for a usage error, a file that cannot be read, missing tile pictures or a picture that cannot be "
-           "written (the other files are still drawn)"}}},
+           "drawn (out of memory) or written (the other files are still drawn)"}}},
         {"route",
          "razirava-levels route [--json] FILE",
          "find a run through every candy to the door",
