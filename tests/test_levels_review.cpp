@@ -249,6 +249,27 @@ private slots:
         QVERIFY(!html.contains("<b>"));
     }
 
+    // A run picture with nothing to frame says why under it, in the words
+    // render --route says it in.
+    void no_run_says_why()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), QByteArray(finishable_level()).replace('D', ' ')));
+        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, PAGE});
+        QCOMPARE(run.status, 1);
+        const QList<PageLevel> levels = page_levels(_page());
+        QCOMPARE(levels.size(), 1);
+        const PagePicture *picture = levels.front().picture(QStringLiteral("No run after"));
+        QVERIFY(picture);
+        QCOMPARE(picture->caption,
+                 QStringLiteral("No run after, the level has no door; there must be exactly one [door]"));
+        QVERIFY2(
+            picture->alt.endsWith(QStringLiteral("no run, and no cell to frame; the level has no door; there must be "
+                                                 "exactly one [door]")),
+            qPrintable(picture->alt));
+    }
+
     // Every picture is what render, render --diff and render --route write
     // for the same version at twice the cell size.
     void pictures_are_render_s_data()

@@ -110,9 +110,15 @@ bool draw_review_pictures(ReviewedLevel &level, int picture_cell_size, const Til
     if (after) {
         BoardScene scene = _scene(*after, picture_cell_size);
         add_route(scene, review.after.plan);
-        if (!add(std::move(scene),
-                 review.after.finishable() ? QStringLiteral("Run after") : QStringLiteral("No run after"),
-                 name + QStringLiteral(" after the change: ") + _route_words(review.after)))
+        // Under a picture with no run, what no frame in it can show, as
+        // render --route says it.
+        QString caption = QStringLiteral("Run after");
+        if (!review.after.finishable()) {
+            caption = QStringLiteral("No run after");
+            if (const QStringList unframed = unframed_reasons(review.after.plan); !unframed.isEmpty())
+                caption += QStringLiteral(", ") + unframed.join(QStringLiteral("; "));
+        }
+        if (!add(std::move(scene), caption, name + QStringLiteral(" after the change: ") + _route_words(review.after)))
             return false;
     }
     return true;
