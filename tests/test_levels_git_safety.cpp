@@ -167,18 +167,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder"); // where the commands run, in the home
         QTest::addColumn<QString>("name");   // the level's name there
         QTest::addColumn<QString>("shown");  // as resolve names it: as git does, by its real path
+        QTest::addColumn<bool>("hook");      // with the GIT_INDEX_FILE=.git/index a commit hook is given
         QTest::newRow("named with .. from its folder")
             << QStringLiteral("repository") << QStringLiteral("repo/levels") << QStringLiteral("../levels/07.txt")
-            << QStringLiteral("07.txt");
+            << QStringLiteral("07.txt") << false;
         QTest::newRow("through a link to the work tree")
             << QStringLiteral("link") << QStringLiteral(".") << QStringLiteral("link/levels/07.txt")
-            << QStringLiteral("repo/levels/07.txt");
+            << QStringLiteral("repo/levels/07.txt") << false;
         QTest::newRow("a submodule's level, from the superproject")
             << QStringLiteral("submodule") << QStringLiteral("super") << QStringLiteral("pack/levels/07.txt")
-            << QStringLiteral("pack/levels/07.txt");
+            << QStringLiteral("pack/levels/07.txt") << false;
         QTest::newRow("a second worktree's level, from the first")
             << QStringLiteral("worktree") << QStringLiteral("repo") << QStringLiteral("../second/levels/07.txt")
-            << QStringLiteral("../second/levels/07.txt");
+            << QStringLiteral("../second/levels/07.txt") << false;
+        QTest::newRow("a subfolder's level, from a commit hook")
+            << QStringLiteral("repository") << QStringLiteral("repo") << QStringLiteral("levels/07.txt")
+            << QStringLiteral("levels/07.txt") << true;
+        QTest::newRow("a submodule's level, from the superproject's commit hook")
+            << QStringLiteral("submodule") << QStringLiteral("super") << QStringLiteral("pack/levels/07.txt")
+            << QStringLiteral("pack/levels/07.txt") << true;
     }
 
     // Git holds the level as unmerged in the repository the file is in,
@@ -191,6 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, name);
         QFETCH(QString, shown);
+        QFETCH(bool, hook);
         QVERIFY(_two_sides(repo()));
         const auto in_home = [&](const QStringList &arguments, const QString &where) {
             return run_program(QStringLiteral("git"), arguments, repo().home_path(where));
@@ -228,13 +236,19 @@ private Q_SLOTS:
         }
         const QString where = repo().home_path(folder);
 
-        const ToolRun check = run_levels_tool({QStringLiteral("check"), name}, where);
+        const ProcessSetup in_hook = [hook](QProcess &process) {
+            QProcessEnvironment env = process.processEnvironment();
+            if (hook)
+                env.insert(QStringLiteral("GIT_INDEX_FILE"), QStringLiteral(".git/index"));
+            process.setProcessEnvironment(env);
+        };
+        const ToolRun check = run_levels_tool({QStringLiteral("check"), name}, where, in_hook);
         QVERIFY2(check.out.contains(name.toUtf8() + ":6:4: error: (3, 5) was changed on both sides: "), check.out);
         QVERIFY2(check.out.endsWith(MERGE_CONFLICT + '\n'), check.out);
         QCOMPARE(check.err, QByteArray("1 file, 2 errors, 0 warnings\n"));
         QCOMPARE(check.status, 1);
 
-        const ToolRun resolve = run_levels_tool({QStringLiteral("resolve"), name}, where);
+        const ToolRun resolve = run_levels_tool({QStringLiteral("resolve"), name}, where, in_hook);
         QCOMPARE(resolve.err, QByteArray());
         QVERIFY2(resolve.out.endsWith(shown.toUtf8()
                                       + ": merged cell by cell with 1 conflict (ours kept there); not staged: fix it, "

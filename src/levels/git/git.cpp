@@ -30,11 +30,17 @@ namespace {
 // A repository owned by someone else stays git's to refuse (safe.directory).
 const char *const HARDENING[] = {"--no-pager", "-c", "core.fsmonitor=false", "-c", "protocol.allow=never"};
 
-// Git's variables that name a place, which a run in another folder must see
-// as the caller meant them: a hook runs with GIT_DIR=.git or
-// GIT_INDEX_FILE=.git/index, relative to its own folder.
-const char *const PLACE_VARIABLES[] = {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
-                                       "GIT_COMMON_DIR"};
+// Git's variables that name a place relative to the folder git starts in,
+// which a run in another folder must see as the caller meant them. (Git
+// takes GIT_INDEX_FILE and the like, a commit hook's .git/index, from the
+// top of the work tree, so they mean the same from any folder of it.)
+const char *const PLACE_VARIABLES[] = {"GIT_DIR", "GIT_WORK_TREE"};
+// Git's variables that belong to the current folder's repository alone (a
+// commit hook's GIT_INDEX_FILE), which a run in another repository (a
+// submodule's) must not read as its own. GIT_DIR is not among them: with it
+// set, every run asks the repository it names.
+const char *const REPOSITORY_VARIABLES[] = {"GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_COMMON_DIR",
+                                            "GIT_ALTERNATE_OBJECT_DIRECTORIES"};
 
 QProcessEnvironment _environment(const QString &folder)
 {
@@ -44,13 +50,18 @@ QProcessEnvironment _environment(const QString &folder)
     // No refresh of the index written behind the user's back, which could
     // make a git of theirs that runs meanwhile fail on index.lock.
     env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
-    if (!folder.isEmpty())
-        for (const char *name : PLACE_VARIABLES) {
-            const QString variable = QLatin1String(name);
-            const QString value = env.value(variable);
-            if (!value.isEmpty() && QDir::isRelativePath(value))
-                env.insert(variable, QDir::current().absoluteFilePath(value));
-        }
+    if (folder.isEmpty())
+        return env;
+    for (const char *name : PLACE_VARIABLES) {
+        const QString variable = QLatin1String(name);
+        const QString value = env.value(variable);
+        if (!value.isEmpty() && QDir::isRelativePath(value))
+            env.insert(variable, QDir::current().absoluteFilePath(value));
+    }
+    if (!env.contains(QStringLiteral("GIT_DIR"))
+        && repository_top(QFileInfo(folder).absoluteFilePath()) != repository_top(QDir::currentPath()))
+        for (const char *name : REPOSITORY_VARIABLES)
+            env.remove(QLatin1String(name));
     return env;
 }
 
