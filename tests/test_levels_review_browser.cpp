@@ -11,6 +11,7 @@
 #include "review_page_reading.h"
 
 #include <QImage>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -223,6 +224,29 @@ private slots:
         QVERIFY(!dumped.out.contains("<svg"));
         QVERIFY(!dumped.out.contains("<link"));
         QCOMPARE(dumped.out.count("<img "), qsizetype(figures));
+    }
+
+    // Printed, every picture is on paper: each distinct picture of the page
+    // is an image of the PDF Chromium prints.
+    void chromium_prints_every_picture()
+    {
+        if ((_browser = _chromium()).isEmpty())
+            QSKIP("chromium is not installed (scripts/install-deps.sh installs it)");
+        const QString page = _review(7);
+        QVERIFY(!page.isEmpty());
+        const QString pdf = repo().home_path(QStringLiteral("review.pdf"));
+        const ToolRun run = _open({QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + pdf,
+                                   QUrl::fromLocalFile(page).toString()});
+        QCOMPARE(run.status, 0);
+        const QByteArray printed = read_file(pdf);
+        QVERIFY(printed.startsWith("%PDF-"));
+        QSet<QByteArray> pictures;
+        for (const PageLevel &level : page_levels(read_file(page)))
+            for (const PagePicture &picture : level.pictures)
+                pictures.insert(
+                    QByteArray(reinterpret_cast<const char *>(picture.image.constBits()), picture.image.sizeInBytes()));
+        QVERIFY(pictures.size() >= 6);
+        QCOMPARE(printed.count("/Subtype /Image"), qsizetype(pictures.size()));
     }
 
     // At a device pixel ratio of 2 each picture is shown pixel for pixel as
