@@ -64,6 +64,7 @@ std::optional<QByteArray> _decoded_uri(const QByteArray &uri)
     return QByteArray::fromPercentEncoding(path);
 }
 
+#ifdef Q_OS_UNIX
 // Names made of the pieces that have broken reports: workflow command
 // openers, URI delimiters, spaces, characters outside ASCII, a leading ':'.
 // The same names in every run (a fixed seed), many of them.
@@ -98,6 +99,7 @@ QList<QByteArray> _hostile_names()
     }
     return {names.begin(), names.end()};
 }
+#endif
 
 } // namespace
 
