@@ -153,6 +153,7 @@ private slots:
         QVERIFY(html.contains("<h3>README.txt</h3>"));
         QVERIFY(html.contains("+ See &lt;the&gt; credits &amp; more."));
         QVERIFY(!html.contains("notes.md"));
+        QVERIFY(html.contains("1 changed file is outside the level patterns"));
         for (const PageLevel &level : by_name)
             for (const PagePicture &picture : level.pictures) {
                 QCOMPARE(picture.image.size(), picture.shown * 2);

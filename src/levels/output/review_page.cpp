@@ -144,6 +144,16 @@ QString _counts(const ReviewPage &page)
              worse == 0 ? QStringLiteral("none got worse") : QStringLiteral("%1 got worse").arg(worse));
 }
 
+// Said so that a page with no level on it for want of the attributes
+// tells why.
+QString _outside(const ReviewPage &page)
+{
+    return _plural(page.outside_patterns, "changed file is", "changed files are")
+        + QStringLiteral(
+               " outside the level patterns (no diff=razirava attribute; see razirava-levels git-setup) "
+               "and not shown.");
+}
+
 QString _new_errors(const LevelReview &review)
 {
     QStringList errors;
@@ -213,6 +223,8 @@ void _write_summary(Html &html, const ReviewPage &page)
         html.element("p",
                      _plural(qsizetype(page.others.size()), "other file", "other files")
                          + QStringLiteral(" under the level patterns changed (listed at the end)."));
+    if (page.outside_patterns > 0)
+        html.element("p", _outside(page), " class=\"muted\"");
     html.raw(QStringLiteral("</section>\n"));
 }
 
@@ -433,6 +445,8 @@ QByteArray review_summary_markdown(const ReviewPage &page)
         md += markdown_escaped(_plural(qsizetype(page.others.size()), "other file", "other files")
                                + QStringLiteral(" under the level patterns changed."))
             + QStringLiteral("\n\n");
+    if (page.outside_patterns > 0)
+        md += markdown_escaped(_outside(page)) + QStringLiteral("\n\n");
     return md.toUtf8();
 }
 

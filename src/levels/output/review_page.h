@@ -36,6 +36,8 @@ struct ReviewPage {
     std::vector<ReviewedLevel> levels; // in git's order
     // Changed files under the level patterns that are no level on either side.
     std::vector<ChangedFile> others;
+    // How many changed files no level pattern covers (not shown).
+    int outside_patterns = 0;
 };
 
 QByteArray review_page_html(const ReviewPage &page);

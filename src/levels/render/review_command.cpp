@@ -202,9 +202,12 @@ int run_review(const CommandCall &call)
     page.new_name = changes->new_name;
     page.cell_size = cell_size;
     std::vector<ChangedFile> levels_and_others;
-    for (ChangedFile &file : changes->files)
+    for (ChangedFile &file : changes->files) {
         if (file.under_level_patterns)
             levels_and_others.push_back(std::move(file));
+        else
+            ++page.outside_patterns;
+    }
     page.levels = _review_all(levels_and_others, 2 * cell_size, tiles, &page.others, &error);
     if (!error.isEmpty())
         return report_error(call, "cannot draw the pictures: " + error.toUtf8());
