@@ -214,35 +214,31 @@ int run_merge(const CommandCall &call)
 #ifdef Q_OS_UNIX
     remove_temporary_files_on_fatal_signals();
 #endif
-    std::array<std::optional<Grid>, 3> grids;
     // Both sides added the level under one name: git hands its driver an
     // empty base. Nothing then tells which side's cell is meant where the
     // two differ, so each such cell is a conflict (ours kept), as resolve
     // takes it, and git is told of a conflict either way, so that the
     // designer looks before `git add`.
     const bool added_on_both = driver && versions[0].level.bytes.isEmpty() && versions[0].level.error.isEmpty();
-    if (added_on_both)
-        grids[0] = create_grid();
-    for (int side = added_on_both ? 1 : 0; side < 3; ++side) {
-        const LevelArgument &version = versions[side].level;
-        QString why_not = version.error;
-        if (version.text)
-            grids[side] = clean_level_grid(*version.text, &why_not);
-        if (grids[side])
-            continue;
+    const VersionGrids grids = version_grids(added_on_both, [&versions](int side) {
+        return VersionText{versions[side].level.text, versions[side].level.error};
+    });
+    // Any version that is no plain level, a base with conflict markers as
+    // much as any other, goes to git's line merge, which reads all three.
+    if (grids.outcome != VersionGrids::Outcome::PLAIN) {
+        const LevelArgument &version = versions[grids.side].level;
         // Said before the line merge, which leaves OUT alone when it cannot be.
-        const QByteArray notice = error_line(
-            call.command.name,
-            merged.printable + ": " + (driver ? QByteArray(ROLES[side]) : version.printable) + " is not a plain level ("
-                + why_not.toUtf8() + "); merging it line by line with git merge-file");
+        const QByteArray notice =
+            error_line(call.command.name,
+                       merged.printable + ": " + (driver ? QByteArray(ROLES[grids.side]) : version.printable)
+                           + " is not a plain level (" + grids.why_not.toUtf8()
+                           + "); merging it line by line with git merge-file");
         if (QString error; !write_all(err, notice, &error))
             return report_unwritten(call, "the report", error);
         return _merge_lines(versions, driver, marker_size, out_argument, call);
     }
 
-    const QByteArray line_end = line_end_of(versions[1].level.bytes);
-    const LevelFileMerge merge = added_on_both ? merge_added_level_file(*grids[1], *grids[2], line_end)
-                                               : merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
+    const LevelFileMerge merge = merge_level_file(grids, line_end_of(versions[1].level.bytes));
     // git reads its %A back at once and throws it away: not synced first.
     if (!_write_result(out_argument, merge.text, call, driver ? Durability::UNSYNCED : Durability::SYNCED))
         return 2;

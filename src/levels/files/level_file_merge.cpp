@@ -70,23 +70,53 @@ QByteArray line_end_of(const QByteArray &bytes)
     return cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? "\r\n" : "\r";
 }
 
-LevelFileMerge merge_level_file(const Grid &base, const Grid &ours, const Grid &theirs, const QByteArray &line_end)
+VersionGrids version_grids(bool added_on_both, const std::function<VersionText(int side)> &read)
 {
-    LevelFileMerge result{merge_levels(base, ours, theirs), {}};
-    result.text = _level_text(result.merge.merged, line_end);
+    using Outcome = VersionGrids::Outcome;
+    VersionGrids result;
+    result.added_on_both = added_on_both;
+    for (int side = added_on_both ? 1 : 0; side < 3; ++side) {
+        VersionText version = read(side);
+        if (version.unread) {
+            result.outcome = Outcome::UNREAD;
+            result.side = side;
+            result.why_not = version.why_not;
+            return result;
+        }
+        if (version.text)
+            result.grids[side] = clean_level_grid(*version.text, &version.why_not);
+        if (result.grids[side])
+            continue;
+        if (result.outcome == Outcome::PLAIN) {
+            result.side = side;
+            result.why_not = version.why_not;
+        }
+        if (side == 0 && version.text && conflict_marker_line(*version.text) > 0) {
+            result.outcome = Outcome::CONFLICTED_BASE;
+            continue;
+        }
+        result.outcome = Outcome::NOT_PLAIN;
+        return result;
+    }
     return result;
 }
 
-LevelFileMerge merge_added_level_file(const Grid &ours, const Grid &theirs, const QByteArray &line_end)
+LevelFileMerge merge_level_file(const VersionGrids &versions, const QByteArray &line_end)
 {
+    const Grid &ours = *versions.grids[1];
+    const Grid &theirs = *versions.grids[2];
     LevelFileMerge result;
-    result.added_on_both = true;
-    result.merge.merged = ours;
-    for (int y = 0; y < GRID_HEIGHT; ++y)
-        for (int x = 0; x < GRID_WIDTH; ++x)
-            if (ours[x][y] != theirs[x][y])
-                result.merge.cell_conflicts.push_back({x, y, CellType::EMPTY, ours[x][y], theirs[x][y]});
-    result.text = _level_text(ours, line_end);
+    if (!versions.added_on_both) {
+        result.merge = merge_levels(*versions.grids[0], ours, theirs);
+    } else {
+        result.added_on_both = true;
+        result.merge.merged = ours;
+        for (int y = 0; y < GRID_HEIGHT; ++y)
+            for (int x = 0; x < GRID_WIDTH; ++x)
+                if (ours[x][y] != theirs[x][y])
+                    result.merge.cell_conflicts.push_back({x, y, CellType::EMPTY, ours[x][y], theirs[x][y]});
+    }
+    result.text = _level_text(result.merge.merged, line_end);
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include "command_line.h"
 #include "git.h"
-#include "level_checks.h"
 #include "level_file.h"
 
 #include <QDir>
@@ -227,53 +226,46 @@ StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByt
         return result;
     }
     result.added_on_both = file.blobs[0].isEmpty();
-    std::array<std::optional<Grid>, 3> grids;
     QByteArray ours_bytes;
-    // A base with git's markers in it is told apart once ours and theirs
-    // prove to be levels; otherwise the first version that is none is why.
-    bool base_has_markers = false;
-    for (int side = 0; side < 3; ++side) {
-        if (file.blobs[side].isEmpty())
-            continue;
-        QString why_not;
-        std::optional<QString> text;
+    // Each blob is read only when asked for: one past the first version that
+    // is no level is never read, nor one too large to be a level at all.
+    const VersionGrids versions = version_grids(result.added_on_both, [&](int side) {
+        VersionText version;
         if (blobs.size(file.blobs[side]) > MAX_LEVEL_FILE_SIZE) {
-            why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
-        } else {
-            const std::optional<QByteArray> bytes = blobs.read(file.blobs[side], &why_not);
-            if (!bytes) {
-                result.why_not = why_not;
-                result.git_failed = true;
-                return result;
-            }
-            if (side == 1)
-                ours_bytes = *bytes;
-            if ((text = decode_level_bytes(*bytes, &why_not)))
-                grids[side] = clean_level_grid(*text, &why_not);
+            version.why_not = QStringLiteral("it is larger than 1 MiB, too large to be a level");
+            return version;
         }
-        if (grids[side])
-            continue;
-        if (result.why_not.isEmpty())
-            result.why_not =
-                QLatin1String(SIDES[side]) + QStringLiteral(" is not a plain level (") + why_not + QLatin1Char(')');
-        base_has_markers = side == 0 && text && conflict_marker_line(*text) > 0;
-        if (!base_has_markers) {
-            result.no_level = true;
-            return result;
+        const std::optional<QByteArray> bytes = blobs.read(file.blobs[side], &version.why_not);
+        if (!bytes) {
+            version.unread = true;
+            return version;
         }
-    }
-    if (base_has_markers) {
+        if (side == 1)
+            ours_bytes = *bytes;
+        version.text = decode_level_bytes(*bytes, &version.why_not);
+        return version;
+    });
+    switch (versions.outcome) {
+    case VersionGrids::Outcome::UNREAD:
+        result.why_not = versions.why_not;
+        result.git_failed = true;
+        return result;
+    case VersionGrids::Outcome::NOT_PLAIN:
+        result.why_not = QLatin1String(SIDES[versions.side]) + QStringLiteral(" is not a plain level (")
+            + versions.why_not + QLatin1Char(')');
+        result.no_level = true;
+        return result;
+    case VersionGrids::Outcome::CONFLICTED_BASE:
         result.why_not = QStringLiteral(
             "git's base version holds conflict markers itself: the merge bases disagree on the level (a "
             "criss-cross merge), and git merged them line by line into the base; merge the level by hand, "
             "then git add it");
         result.base_conflicted = true;
         return result;
+    case VersionGrids::Outcome::PLAIN:
+        break;
     }
-    const QByteArray line_end = line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes);
-    // With no base, both sides are new.
-    result.merge = result.added_on_both ? merge_added_level_file(*grids[1], *grids[2], line_end)
-                                        : merge_level_file(*grids[0], *grids[1], *grids[2], line_end);
+    result.merge = merge_level_file(versions, line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes));
     return result;
 }
 
