@@ -65,6 +65,15 @@ inline QByteArray with_cells(QByteArray level, std::initializer_list<LevelCell> 
     return level;
 }
 
+// `level` (LF line ends) with git's conflict markers around its second row,
+// as git's line merge leaves a file when both sides changed that row.
+inline QByteArray with_conflict_markers(const QByteArray &level)
+{
+    const int row = ow::GRID_WIDTH + 1;
+    return level.left(row) + "<<<<<<< HEAD\n" + level.mid(row, row) + "=======\n"
+        + with_cells(level, {{0, 1, '#'}}).mid(row, row) + ">>>>>>> feature\n" + level.mid(2 * row);
+}
+
 // The same text with CR LF line ends, as a Windows checkout or
 // core.autocrlf writes it.
 inline QByteArray crlf_lines(QByteArray text)

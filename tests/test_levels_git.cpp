@@ -358,6 +358,53 @@ private Q_SLOTS:
         QCOMPARE(git.status, status);
     }
 
+    // A base with git's markers in it (the merge bases of a criss-cross
+    // merge, merged line by line) is no plain level: merged by git's line
+    // merge and named, even when ours is no plain level either, on its own
+    // as in git's driver.
+    void merge_names_a_conflicted_base_data()
+    {
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<bool>("driver");
+
+        const QByteArray ours = _with(BASE, {{3, 5, '*'}});
+        QTest::newRow("ours and theirs levels") << ours << false;
+        QTest::newRow("ours and theirs levels, git's driver") << ours << true;
+        QTest::newRow("ours no plain level either") << ours + "# the hard one\n" << false;
+    }
+
+    void merge_names_a_conflicted_base()
+    {
+        if (!have_git())
+            QSKIP("git is not installed");
+        QFETCH(QByteArray, ours);
+        QFETCH(bool, driver);
+        QVERIFY(write_file(repo().path(QStringLiteral("base.txt")), with_conflict_markers(BASE)));
+        QVERIFY(write_file(repo().path(QStringLiteral("ours.txt")), ours));
+        QVERIFY(write_file(repo().path(QStringLiteral("theirs.txt")), _with(BASE, {{20, 5, '|'}})));
+        QStringList labels;
+        if (driver)
+            labels << QStringLiteral("-L") << QStringLiteral("ours") << QStringLiteral("-L") << QStringLiteral("base")
+                   << QStringLiteral("-L") << QStringLiteral("theirs");
+        const ToolRun git = repo().git(
+            QStringList{QStringLiteral("merge-file"), QStringLiteral("-p")} + labels
+            + QStringList{QStringLiteral("ours.txt"), QStringLiteral("base.txt"), QStringLiteral("theirs.txt")});
+
+        const QStringList versions{QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                                   QStringLiteral("theirs.txt")};
+        const ToolRun merge =
+            repo().tool(QStringList{QStringLiteral("merge")}
+                        + (driver ? QStringList{QStringLiteral("--git")} + versions + QStringList{LEVEL}
+                                  : versions + QStringList{QStringLiteral("-o"), QStringLiteral("out.txt")}));
+        QCOMPARE(merge.err,
+                 "razirava-levels: merge: " + QByteArray(driver ? "level.txt: BASE" : "out.txt: base.txt")
+                     + " is not a plain level (line 2, column 1: git merge conflict marker: the file is an "
+                       "unfinished merge; run 'razirava-levels resolve' to finish it [conflict-marker]); merging it "
+                       "line by line with git merge-file\n");
+        QCOMPARE(merge.status, git.status);
+        QCOMPARE(read_file(repo().path(driver ? QStringLiteral("ours.txt") : QStringLiteral("out.txt"))), git.out);
+    }
+
     // On its own, without git: the result in the line ends of ours, the
     // conflicts naming the file the result went to.
     void merge_on_its_own_data()

@@ -422,6 +422,16 @@ private Q_SLOTS:
             << QByteArray("the base version is not a plain level (it is larger than 1 MiB, too large to be a level)");
         QTest::newRow("their side deleted it") << QStringLiteral("level.txt") << BASE << OURS << QByteArray()
                                                << QByteArray("their side deleted it and ours changed it");
+        // A base with git's markers (as a criss-cross merge makes it) is
+        // told apart only when ours and theirs are levels; with ours no
+        // plain level either, the base is still the version named.
+        QTest::newRow("a conflicted base, ours no plain level either")
+            << QStringLiteral("level.txt") << with_conflict_markers(BASE) << OURS + "# the hard one\n"
+            << THEIRS
+            << QByteArray(
+                   "the base version is not a plain level (line 2, column 1: git merge conflict marker: "
+                   "the file is an unfinished merge; run 'razirava-levels resolve' to finish it "
+                   "[conflict-marker])");
     }
 
     void left_as_git_left_it()
