@@ -4,6 +4,7 @@
 // file however large the files that are no level.
 
 #include "git_test_case.h"
+#include "sanitized.h"
 
 #include <QTest>
 
@@ -33,18 +34,6 @@ QByteArray _notes_of_a_mebibyte()
             text[i] = letters[i % letters.size()];
     return text;
 }
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
 #endif
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "file_helpers.h"
 #include "level_fixtures.h"
 #include "levels_tool.h"
+#include "sanitized.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,18 +17,6 @@
 #endif
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 constexpr int LEVELS = 15;
 constexpr qint64 MIB = 1024 * 1024;
