@@ -226,6 +226,17 @@ private Q_SLOTS:
             << QByteArray(
                    "level.txt:19:28: error: line 19 holds 27 cells, not 28; every cell after it lands one place "
                    "early [shape]\n");
+        // A file cut short (a copy that stopped, a paste of the top half).
+        QTest::newRow("the text ends early")
+            << _reshaped([](QStringList &lines) { lines = lines.mid(0, 12); })
+            << QByteArray("level.txt: error: the text ends after line 12; a level has 19 lines of 28 cells [shape]\n");
+        QTest::newRow("the file is empty")
+            << QByteArray()
+            << QByteArray(
+                   "level.txt: error: the file is empty; a level has 19 lines of 28 cells [shape]\n"
+                   "level.txt: error: the level has no bear; there must be exactly one [bear]\n"
+                   "level.txt: error: the level has no door; there must be exactly one [door]\n"
+                   "level.txt: error: the level has no candy; there must be at least one [candy]\n");
         QTest::newRow("long middle line")
             << _reshaped([](QStringList &lines) { lines[6] += QLatin1Char(' '); })
             << QByteArray(
