@@ -65,6 +65,7 @@ private slots:
         QVERIFY(write_file(_dir.filePath(QStringLiteral("conflicted.txt")),
                            "<<<<<<< HEAD\n" + level.left(29) + "=======\n" + level.left(29) + ">>>>>>> theirs\n"
                                + level.mid(29)));
+        QVERIFY(write_file(_dir.filePath(QStringLiteral("other.txt")), with_cells(level, {{5, 8, '|'}})));
     }
 
     void names_the_command_data()
@@ -97,6 +98,12 @@ private slots:
         QTest::newRow("diff, a conflicted level")
             << QStringList{QStringLiteral("diff"), QStringLiteral("conflicted.txt"), level} << QString()
             << QByteArray("conflicted.txt:1: git left a merge conflict in it; finish the merge first");
+        QTest::newRow("diff, a report into a full disk")
+            << QStringList{QStringLiteral("diff"), level, QStringLiteral("other.txt")} << FULL_DISK
+            << QByteArray("the report could not be written: ");
+        QTest::newRow("diff --json, into a full disk")
+            << QStringList{QStringLiteral("diff"), QStringLiteral("--json"), level, QStringLiteral("other.txt")}
+            << FULL_DISK << QByteArray("the report could not be written: ");
         QTest::newRow("diff --textconv, an unreadable file")
             << QStringList{QStringLiteral("diff"), QStringLiteral("--textconv"), missing} << QString()
             << QByteArray("missing.txt: ");
