@@ -272,6 +272,40 @@ private Q_SLOTS:
         QVERIFY(_staged_as(MERGED));
     }
 
+    void keeps_what_was_changed_with_the_markers_in_data()
+    {
+        QTest::addColumn<QByteArray>("after"); // the marker line the changed line follows
+        QTest::newRow("a row after the conflict") << QByteArray(">>>>>>> ");
+        QTest::newRow("ours within the conflict") << QByteArray("<<<<<<< ");
+        QTest::newRow("theirs within the conflict") << QByteArray("=======");
+    }
+
+    // The designer changed a cell of the file git left, markers and all:
+    // that is work the merge of the index would write over, so the file is
+    // left as it is (its conflicts listed), not rewritten.
+    void keeps_what_was_changed_with_the_markers_in()
+    {
+        QFETCH(QByteArray, after);
+        QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
+        QList<QByteArray> lines = read_file(repo().path(LEVEL)).split('\n');
+        qsizetype at = 0;
+        while (at < lines.size() && !lines[at].startsWith(after))
+            ++at;
+        QVERIFY(at + 1 < lines.size());
+        lines[at + 1][0] = lines[at + 1][0] == '#' ? '*' : '#';
+        const QByteArray edited = lines.join('\n');
+        QVERIFY(write_file(repo().path(LEVEL), edited));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QVERIFY2(resolve.out.endsWith("levels/level.txt: holds git's conflict markers and changes made since the "
+                                      "merge, which the merge of git's index would write over: left as it is; finish "
+                                      "it by hand, then git add it\n"),
+                 resolve.out);
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(repo().path(LEVEL)), edited);
+        QVERIFY(!repo().unmerged().isEmpty());
+    }
+
     void stages_what_a_stopped_resolve_wrote_only_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -5,6 +5,7 @@
 #include "level_checks.h"
 #include "level_file.h"
 #include "level_file_merge.h"
+#include "level_text.h"
 #include "output_stream.h"
 #include "unmerged_level.h"
 
@@ -43,7 +44,8 @@ const CommandHelp RESOLVE_HELP{
     "is written with ours kept at each conflict, its conflicts listed as merge\n"
     "lists them, and left unstaged. A file without markers (the merge driver's\n"
     "result, or your fix since) is never written over: its conflicts are listed\n"
-    "again, and the file and the index are left as they are. To finish a conflict\n"
+    "again, and the file and the index are left as they are; nor is one with\n"
+    "markers in which a line was changed since git's merge. To finish a conflict\n"
     "found after the fact: run 'razirava-levels check FILE' or 'resolve' to see\n"
     "its cells, fix them in the editor, then 'git add FILE'. A file that is the\n"
     "clean merge already (a resolve that git's index.lock stopped) is staged. One\n"
@@ -246,17 +248,93 @@ QString _conflicts(int n)
     return QString::number(n) + (n == 1 ? QStringLiteral(" conflict") : QStringLiteral(" conflicts"));
 }
 
-// Whether the file holds git's conflict markers. They are ASCII, but git
+// The file's lines as its markers are looked for. They are ASCII, but git
 // writes the paths of a rename after them as they are: one side's name that
 // is not UTF-8 makes the file no text, markers and all.
-bool _has_markers(const QByteArray &bytes, const std::optional<QString> &text)
+QString _marker_text(const QByteArray &bytes, const std::optional<QString> &text)
 {
     if (text)
-        return conflict_marker_line(*text) > 0;
+        return *text;
     QString lines = QString::fromLatin1(bytes);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return conflict_marker_line(lines) > 0;
+    return lines;
+}
+
+// The marker a line of git's conflict is ('<', '|' before the base in the
+// diff3 style, '=' or '>') and its size, as the checks take them: seven or
+// more, then a space or the line's end ('=' alone).
+std::pair<QChar, qsizetype> _marker(QStringView line)
+{
+    if (line.isEmpty() || !QStringLiteral("<|=>").contains(line[0]))
+        return {};
+    qsizetype size = 1;
+    while (size < line.size() && line[size] == line[0])
+        ++size;
+    if (size >= 7 && (size == line.size() || (line[0] != QLatin1Char('=') && line[size] == QLatin1Char(' '))))
+        return {line[0], size};
+    return {};
+}
+
+QStringList _rows(const Grid &grid)
+{
+    QStringList rows = QString::fromLatin1(encode_grid(grid)).split(QLatin1Char('\n'));
+    rows.removeLast();
+    return rows;
+}
+
+// Whether a file with git's markers is git's line merge as git left it:
+// each line outside a conflict the merged level's row there, each line of a
+// conflict's ours (theirs) part the row of ours (theirs). A cell a designer
+// has changed since, with the markers still in, is work that writing the
+// merge of the index over the file would lose.
+bool _as_git_left_it(const QString &text, const StagedMerge &staged)
+{
+    const QStringList merged = _rows(staged.merge->merge.merged);
+    const QStringList ours = _rows(staged.ours);
+    const QStringList theirs = _rows(staged.theirs);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        lines.first().remove(0, 1);
+    enum class Part { OUTSIDE, OURS, BASE, THEIRS } part = Part::OUTSIDE;
+    qsizetype size = 0;
+    int row = 0;       // in the merged level and ours
+    int their_row = 0; // in theirs, within a conflict
+    for (const QString &line : lines) {
+        const auto [marker, marker_size] = _marker(line);
+        if (part == Part::OUTSIDE && marker == QLatin1Char('<')) {
+            part = Part::OURS;
+            size = marker_size;
+            their_row = row;
+            continue;
+        }
+        if (part != Part::OUTSIDE && marker_size == size) {
+            if (marker == QLatin1Char('|') && part == Part::OURS) {
+                part = Part::BASE;
+                continue;
+            }
+            if (marker == QLatin1Char('=') && (part == Part::OURS || part == Part::BASE)) {
+                part = Part::THEIRS;
+                continue;
+            }
+            if (marker == QLatin1Char('>') && part == Part::THEIRS) {
+                part = Part::OUTSIDE;
+                if (their_row != row)
+                    return false;
+                continue;
+            }
+        }
+        if (part == Part::BASE)
+            continue;
+        const QStringList &rows = part == Part::OUTSIDE ? merged : part == Part::OURS ? ours : theirs;
+        int &at = part == Part::THEIRS ? their_row : row;
+        if (at >= GRID_HEIGHT || line != rows[at])
+            return false;
+        ++at;
+    }
+    return part == Part::OUTSIDE && row == GRID_HEIGHT;
 }
 
 void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, BlobReader &blobs)
@@ -304,7 +382,8 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
     }
     QString why_not;
     const std::optional<QString> text = decode_level_bytes(bytes, &why_not);
-    const bool marked = _has_markers(bytes, text);
+    const QString marker_text = _marker_text(bytes, text);
+    const bool marked = conflict_marker_line(marker_text) > 0;
     // The file as a resolve stopped before `git add` (a lock on git's index)
     // left it: the clean merge of the index, to the byte. Staging it loses
     // nothing, and nothing else would finish it.
@@ -323,6 +402,15 @@ void Resolver::resolve(const UnmergedFile &unmerged, const WorkTreeFile &file, B
                   : _conflicts(merge.conflicts()) + QStringLiteral(" between the versions in git's index"))
                  + QStringLiteral("; the file has no conflict markers and is left as it is: check it, then "
                                   "git add it"));
+        return;
+    }
+
+    if (present && marked && !_as_git_left_it(marker_text, staged)) {
+        ++outcome.conflicted;
+        _list(merge, file);
+        _say(shown,
+             QStringLiteral("holds git's conflict markers and changes made since the merge, which the merge of "
+                            "git's index would write over: left as it is; finish it by hand, then git add it"));
         return;
     }
 

@@ -266,6 +266,8 @@ StagedMerge merge_stages(const UnmergedFile &file, BlobReader &blobs, const QByt
         break;
     }
     result.merge = merge_level_file(versions, line_end_of(work_tree_bytes.isEmpty() ? ours_bytes : work_tree_bytes));
+    result.ours = *versions.grids[1];
+    result.theirs = *versions.grids[2];
     return result;
 }
 

@@ -87,6 +87,9 @@ struct StagedMerge {
     // criss-cross merge disagreed, and git merged them line by line into
     // the base it gives. Ours and theirs are levels; only the base is not.
     bool base_conflicted = false;
+    // Ours and theirs, when there is a merge.
+    Grid ours{};
+    Grid theirs{};
 };
 
 // Merges the versions of `file` in the index as `merge` does, with the line
