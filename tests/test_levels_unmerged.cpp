@@ -306,6 +306,20 @@ private Q_SLOTS:
         QVERIFY(!repo().unmerged().isEmpty());
     }
 
+    // Git left its markers around the first row, and ours starts with a
+    // byte-order mark (an editor on Windows wrote it): git's file as it is,
+    // merged, not taken for one changed since.
+    void merges_markers_around_a_byte_order_mark()
+    {
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QCOMPARE(_merge(bom + BASE, bom + _with(BASE, {{3, 0, '*'}}), bom + _with(BASE, {{20, 0, '|'}})), 1);
+        QVERIFY(read_file(repo().path(LEVEL)).startsWith("<<<<<<< HEAD\n" + bom));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+    }
+
     void stages_what_a_stopped_resolve_wrote_only_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -296,8 +296,13 @@ bool _as_git_left_it(const QString &text, const StagedMerge &staged)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.last().isEmpty())
         lines.removeLast();
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1);
+    // A side's byte-order mark starts the first row of its part, wherever
+    // that part is in the file; it is no cell.
+    for (QString &line : lines)
+        if (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        else if (line.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
+            line.remove(0, 3);
     enum class Part { OUTSIDE, OURS, BASE, THEIRS } part = Part::OUTSIDE;
     qsizetype size = 0;
     int row = 0;       // in the merged level and ours
