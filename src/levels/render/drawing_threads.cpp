@@ -3,7 +3,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -56,6 +59,23 @@ int drawing_helpers(qsizetype pictures, qint64 picture_bytes)
         helpers = std::min(helpers, std::max<qint64>(0, (left - each) / (each + THREAD_STACK + THREAD_ARENA)));
     }
     return int(std::max<qint64>(0, helpers));
+}
+
+void draw_on_threads(int helpers, const std::function<void()> &work)
+{
+    std::vector<std::thread> threads;
+    for (int k = 0; k < helpers; ++k) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no room for another thread: the ones there share the work
+        } catch (const std::bad_alloc &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 } // namespace ow::levels

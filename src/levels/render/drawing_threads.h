@@ -8,10 +8,18 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace ow::levels {
 
 // The threads to start besides the calling one for `pictures` pictures of
 // `picture_bytes` each.
 int drawing_helpers(qsizetype pictures, qint64 picture_bytes);
+
+// Runs `work` on the calling thread and on up to `helpers` threads besides,
+// and returns once every one has finished. `work` takes the next picture
+// until none is left, so a thread that cannot be started (no room for its
+// stack) only leaves its share to the others.
+void draw_on_threads(int helpers, const std::function<void()> &work);
 
 } // namespace ow::levels

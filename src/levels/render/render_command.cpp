@@ -23,8 +23,6 @@
 #include <atomic>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,19 +161,7 @@ std::vector<Outcome> _draw_and_write_all(const QStringList &files, const QList<P
     const int rows = drawing.palette ? BOARD_ROWS : GRID_HEIGHT;
     const int helpers = drawing_helpers(
         files.size(), qint64(GRID_WIDTH) * drawing.cell_size * rows * drawing.cell_size * qint64(sizeof(QRgb)));
-    std::vector<std::thread> threads;
-    for (int k = 0; k < helpers; ++k) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // no room for another thread: the ones there share the work
-        } catch (const std::bad_alloc &) {
-            break;
-        }
-    }
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
+    draw_on_threads(helpers, work);
     for (qsizetype i = 0; i < files.size(); ++i)
         if (out_of_memory[std::size_t(i)])
             outcomes[std::size_t(i)].failure = "cannot draw " + printable_file_name(files[i]) + ": " + OUT_OF_MEMORY;

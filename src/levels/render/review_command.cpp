@@ -2,6 +2,7 @@
 
 #include "board_geometry.h"
 #include "command_line.h"
+#include "drawing_threads.h"
 #include "level_file.h"
 #include "output_file.h"
 #include "output_stream.h"
@@ -13,12 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRgb>
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -105,18 +105,11 @@ std::vector<ReviewedLevel> _review_all(std::vector<ChangedFile> &files, int pict
                 done[i] = std::move(level);
         }
     };
-    const std::size_t helpers = std::min<std::size_t>(files.size(), std::max(1U, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < helpers; ++k) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // no room for another thread: the ones there share the work
-        }
-    }
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
+    // A level's pictures (before, after and their runs) are drawn one after
+    // another, so a thread holds one canvas at a time.
+    const qint64 canvas =
+        qint64(GRID_WIDTH) * picture_cell_size * GRID_HEIGHT * picture_cell_size * qint64(sizeof(QRgb));
+    draw_on_threads(drawing_helpers(qsizetype(files.size()), canvas), work);
     std::vector<ReviewedLevel> levels;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!failures[i].isEmpty())
