@@ -4,15 +4,19 @@
 
 #include "temporary_file.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -75,6 +79,32 @@ int _child(Before before, const QByteArray &folder, int signal)
     ::raise(signal);
     return 0;
 }
+
+// In the child: a thread that makes and removes temporary files without end
+// (as render's workers do, picture after picture) is the only one that takes
+// SIGTERM, so that the signal lands in it, often while it is registering a
+// file; a byte on `ready` once it is under way. Ends only by the signal.
+[[noreturn]] void _churning_child(const QByteArray &folder, int ready)
+{
+    using namespace ow::levels;
+    remove_temporary_files_on_fatal_signals();
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    std::thread churn([&] {
+        pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+        for (int made = 1;; ++made) {
+            const TemporaryFile file(folder + "/picture.png");
+            if (file.handle() < 0)
+                ::_exit(125);
+            if (made == 100 && ::write(ready, "!", 1) != 1)
+                ::_exit(125);
+        }
+    });
+    churn.join();
+    ::_exit(125);
+}
 #endif
 
 } // namespace
@@ -122,6 +152,55 @@ private slots:
         QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("the child ended with %1").arg(WEXITSTATUS(status))));
         QCOMPARE(WTERMSIG(status), signal);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
+#endif
+    }
+
+    // Ctrl+C or kill in the middle of writing pictures ends the run, and no
+    // temporary file is left, whatever the thread the signal lands in was
+    // doing; it never hangs the process in the handler. A signal that lands
+    // while a file is being registered waits until it is, so a few rounds
+    // land one there.
+    void a_signal_while_files_are_registered_ends_the_process()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("signals are Unix's");
+#else
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray native = QFile::encodeName(folder.path());
+        for (int round = 0; round < 50; ++round) {
+            int ready[2];
+            QCOMPARE(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                _churning_child(native, ready[1]);
+            }
+            ::close(ready[1]);
+            char byte = 0;
+            const bool under_way = ::read(ready[0], &byte, 1) == 1;
+            ::close(ready[0]);
+            QCOMPARE(::kill(child, SIGTERM), 0);
+            int status = 0;
+            pid_t ended = 0;
+            // A limit against a hung child, not a speed requirement.
+            const QDeadlineTimer limit(30000);
+            while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !limit.hasExpired())
+                QThread::msleep(5);
+            if (ended == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                QFAIL(qPrintable(QStringLiteral("round %1: the child hung after SIGTERM").arg(round)));
+            }
+            QCOMPARE(ended, child);
+            QVERIFY2(under_way, "the child made no temporary files");
+            QVERIFY2(WIFSIGNALED(status),
+                     qPrintable(QStringLiteral("the child ended with %1").arg(WEXITSTATUS(status))));
+            QCOMPARE(WTERMSIG(status), SIGTERM);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
 #endif
     }
 };
