@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -95,14 +96,22 @@ std::vector<ReviewedLevel> _review_all(std::vector<ChangedFile> &files, int pict
 {
     std::vector<std::optional<ReviewedLevel>> done(files.size());
     std::vector<QString> failures(files.size());
+    // Memory that runs out in a drawing thread is that level's failure (an
+    // exception leaving the thread would abort the program); marked without
+    // taking more, and said once every thread is done.
+    std::vector<char> out_of_memory(files.size(), 0);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
-            ReviewedLevel level{files[i], review_level(files[i]), {}};
-            if (!is_level_change(level.review))
-                continue;
-            if (draw_review_pictures(level, picture_cell_size, tiles, &failures[i]))
-                done[i] = std::move(level);
+            try {
+                ReviewedLevel level{files[i], review_level(files[i]), {}};
+                if (!is_level_change(level.review))
+                    continue;
+                if (draw_review_pictures(level, picture_cell_size, tiles, &failures[i]))
+                    done[i] = std::move(level);
+            } catch (const std::bad_alloc &) {
+                out_of_memory[i] = 1;
+            }
         }
     };
     // A level's pictures (before, after and their runs) are drawn one after
@@ -112,7 +121,9 @@ std::vector<ReviewedLevel> _review_all(std::vector<ChangedFile> &files, int pict
     draw_on_threads(drawing_helpers(qsizetype(files.size()), canvas), work);
     std::vector<ReviewedLevel> levels;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!failures[i].isEmpty())
+        if (out_of_memory[i])
+            *error = QStringLiteral("out of memory");
+        else if (!failures[i].isEmpty())
             *error = failures[i];
         else if (done[i])
             levels.push_back(std::move(*done[i]));
