@@ -20,14 +20,24 @@ private Q_SLOTS:
 
     void unreadable_attributes_are_status_2_data()
     {
-        QTest::addColumn<QString>("folder"); // made where a file should be, from the home
-        QTest::addColumn<bool>("user_file"); // core.attributesFile names it
-        QTest::addColumn<QByteArray>("error");
-        QTest::newRow(".gitattributes is a folder")
-            << QStringLiteral("repo/.gitattributes") << false
-            << QByteArray("razirava-levels: git-setup: .gitattributes could not be read: ");
-        QTest::newRow("core.attributesFile is a folder")
-            << QStringLiteral("attributes") << true << QByteArray("razirava-levels: git-setup: ");
+        QTest::addColumn<QString>("name");      // from the home
+        QTest::addColumn<QString>("kind");      // what stands there
+        QTest::addColumn<bool>("user_file");    // core.attributesFile names it, else it is .gitattributes
+        QTest::addColumn<QByteArray>("reason"); // the end of the line; empty: any words
+        const QByteArray too_large = "it is 100 MiB or larger, and git ignores such an attributes file";
+        QTest::newRow(".gitattributes is a folder") << QStringLiteral("repo/.gitattributes") << QStringLiteral("folder")
+                                                    << false << QByteArray("it is a folder, not a file");
+        QTest::newRow("core.attributesFile is a folder") << QStringLiteral("attributes") << QStringLiteral("folder")
+                                                         << true << QByteArray("it is a folder, not a file");
+        QTest::newRow(".gitattributes of 100 MiB")
+            << QStringLiteral("repo/.gitattributes") << QStringLiteral("100 MiB") << false << too_large;
+        QTest::newRow("core.attributesFile of 100 MiB")
+            << QStringLiteral("attributes") << QStringLiteral("100 MiB") << true << too_large;
+#ifdef Q_OS_UNIX
+        // The system's own words for it differ; that there are some does not.
+        QTest::newRow("core.attributesFile too long a name for the system")
+            << QString(300, QLatin1Char('a')) << QStringLiteral("nothing") << true << QByteArray();
+#endif
     }
 
     // The report's readings are all or nothing: a file it could not read may
@@ -35,26 +45,35 @@ private Q_SLOTS:
     // that of trouble (2), not of a set-up that is fine (0) or lacking (1).
     void unreadable_attributes_are_status_2()
     {
-        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
         QFETCH(bool, user_file);
-        QFETCH(QByteArray, error);
+        QFETCH(QByteArray, reason);
         QVERIFY(repo().commit(QStringLiteral("levels/01.txt"), sample_level_text(), QStringLiteral("a level")));
         // A set-up that would otherwise be complete: drivers and attributes.
         QCOMPARE(repo().tool({SETUP, QStringLiteral("*.txt")}).status, 0);
         QVERIFY(repo().commit_all(QStringLiteral("attributes")));
-        const QString place = repo().home_path(folder);
-        if (user_file) {
+        const QString place = repo().home_path(name);
+        if (user_file)
             QVERIFY(repo().git({QStringLiteral("config"), QStringLiteral("core.attributesFile"), place}).status == 0);
-        } else {
+        else
             QVERIFY(QFile::remove(place));
+        if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(place));
+        } else if (kind == QStringLiteral("100 MiB")) {
+            // Sparse where the file system allows: only its size matters.
+            QFile file(place);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(100 * 1024 * 1024));
         }
-        QVERIFY(QDir().mkpath(place));
 
         const ToolRun run = repo().tool({SETUP});
-        QVERIFY2(run.err.startsWith(error) && run.err.count('\n') == 1, run.err);
-        QVERIFY2(run.err.contains(QFileInfo(folder).fileName().toUtf8() + ' ')
-                     || run.err.contains(QFileInfo(folder).fileName().toUtf8() + ':'),
-                 run.err);
+        const QByteArray file = user_file ? place.toUtf8() : QByteArray(".gitattributes");
+        const QByteArray start = "razirava-levels: git-setup: " + file + " could not be read: ";
+        QVERIFY2(run.err.startsWith(start) && run.err.count('\n') == 1, run.err);
+        if (reason.isEmpty())
+            QVERIFY2(run.err.size() > start.size() + 1, run.err);
+        else
+            QCOMPARE(run.err, start + reason + '\n');
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(run.status, 2);
     }
