@@ -8,6 +8,10 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -49,6 +53,42 @@ private Q_SLOTS:
         struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(attributes).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 07777), mode);
+#endif
+    }
+
+    // A rewrite that cannot be written whole (past a file-size limit, a full
+    // disk) is no rewrite: the old file stays as it was, and
+    // the run says so and fails, rather than saying it added the line.
+    void an_unwritten_rewrite_keeps_the_old_file()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file-size limits are Unix's");
+#else
+        // Under the limit, and over it once the line is added; git's config
+        // stays far below it.
+        QByteArray existing;
+        while (existing.size() < 4080)
+            existing += "# the pictures of the pack, never merged as text\n*.png binary\n";
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), existing));
+        const ToolRun run =
+            repo().tool({QStringLiteral("git-setup"), QStringLiteral("*.txt")}, {}, [](QProcess &process) {
+                process.setChildProcessModifier([] {
+                    const rlimit limit{4096, 4096};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                    // Ignored, as some shells and CI runners start their
+                    // jobs: the write fails instead of the signal ending it.
+                    ::signal(SIGXFSZ, SIG_IGN);
+                });
+            });
+        // In the system's words for a write past the limit, not Qt's
+        // "Unknown error" for a short write.
+        QCOMPARE(run.err,
+                 "razirava-levels: git-setup: .gitattributes could not be written: "
+                     + QString::fromLocal8Bit(std::strerror(EFBIG)).toUtf8() + '\n');
+        QCOMPARE(run.status, 2);
+        QVERIFY2(!run.out.contains("added"), run.out);
+        QCOMPARE(read_file(repo().path(QStringLiteral(".gitattributes"))), existing);
+        QVERIFY(!QFileInfo::exists(repo().path(QStringLiteral(".gitattributes.lock"))));
 #endif
     }
 };

@@ -172,8 +172,11 @@ bool AttributesLock::acquire(QString *error)
 bool AttributesLock::commit(const QByteArray &bytes, QString *error)
 {
 #ifdef Q_OS_WIN
+    // Unbuffered: write_all then meets a short write itself and gives the
+    // system's reason, where a buffered flush says only "Unknown error".
     QFile file(_lock_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !write_all(file, bytes, error)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        || !write_all(file, bytes, error)) {
         if (error->isEmpty())
             *error = file.errorString();
         return false;
@@ -197,8 +200,9 @@ bool AttributesLock::commit(const QByteArray &bytes, QString *error)
         *error = _system_error(errno);
         return false;
     }
+    // Unbuffered, as on Windows above.
     QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         *error = file.errorString();
         return false;
