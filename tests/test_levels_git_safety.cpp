@@ -70,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("render --route") << QStringList{QStringLiteral("render"), QStringLiteral("--route"),
                                                        QStringLiteral("sound.txt"), QStringLiteral("-o"),
                                                        QStringLiteral("../sound.png")};
+        QTest::newRow("review the work tree")
+            << QStringList{QStringLiteral("review"), QStringLiteral("-o"), QStringLiteral("../review.html")};
     }
 
     // A level pack unpacked from someone's archive: its .git/config names a
@@ -103,6 +105,9 @@ private Q_SLOTS:
             QCOMPARE(repo().git({QStringLiteral("config"), key, value}).status, 0);
         QVERIFY(write_file(repo().path(QStringLiteral(".git/info/attributes")),
                            "* filter=hostile diff=hostile merge=hostile\n"));
+        // Written again, so that a diff against the work tree must read it
+        // (through the clean filter, unless that is turned off).
+        QVERIFY(write_file(repo().path(QStringLiteral("sound.txt")), BASE));
 
         const ToolRun run = repo().tool(arguments);
         QVERIFY2(run.status >= 0, run.err);

@@ -27,6 +27,8 @@ namespace {
 // editor only at a terminal (and --no-pager says none); gpg for signing.
 // Clean filters do run when `git add` stages a file, as they must for the
 // index to hold what the repository means (Git LFS); only resolve stages.
+// A diff against the work tree would run them too, to hash each changed
+// file: a caller that reads so turns them off with without_filters().
 // A repository owned by someone else stays git's to refuse (safe.directory).
 const char *const HARDENING[] = {"--no-pager", "-c", "core.fsmonitor=false", "-c", "protocol.allow=never"};
 
@@ -175,6 +177,38 @@ QString repository_top(const QString &folder)
         if (!up.cdUp())
             return {};
     }
+}
+
+std::optional<QStringList> without_filters(QString *error, const QString &folder)
+{
+    const GitRun run = run_git(
+        {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"), QStringLiteral("^filter\\.")},
+        {}, folder);
+    // 1: no such setting at all.
+    if (run.ran && run.status == 1 && run.out.isEmpty())
+        return QStringList();
+    if (!run.ok()) {
+        *error = git_failure(run);
+        return std::nullopt;
+    }
+    QStringList options;
+    for (const QByteArray &entry : split_nul(run.out)) {
+        // "filter.NAME.KEY\nVALUE": the name itself may hold dots.
+        const QByteArray key = entry.left(entry.indexOf('\n'));
+        const qsizetype last_dot = key.lastIndexOf('.');
+        if (last_dot <= 7)
+            continue;
+        const QString name = QString::fromUtf8(key.mid(7, last_dot - 7));
+        const QString prefix = QStringLiteral("filter.") + name;
+        if (options.contains(prefix + QStringLiteral(".clean=")))
+            continue;
+        // An empty command is no command; and with nothing to run, a filter
+        // marked required must not make git refuse the file.
+        options << QStringLiteral("-c") << prefix + QStringLiteral(".clean=") << QStringLiteral("-c")
+                << prefix + QStringLiteral(".process=") << QStringLiteral("-c")
+                << prefix + QStringLiteral(".required=false");
+    }
+    return options;
 }
 
 QList<QByteArray> split_nul(const QByteArray &output)

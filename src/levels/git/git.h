@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace ow::levels {
 
@@ -76,6 +77,16 @@ QString real_path(const QString &argument);
 // asked of the file system alone. Empty when there is none, and no work tree
 // can hold the folder.
 QString repository_top(const QString &folder);
+
+// Options for git's command line (before the command) that turn off every
+// filter the configuration names (filter.NAME.clean and .process), for a
+// read that compares files of the work tree with git's versions (a diff
+// against the work tree): git would run the clean filter of each file that
+// changed to learn its content, so a review of someone's clone would run
+// their program. Without the filters a file is compared as it lies on disk.
+// An empty list when the configuration names no filter; nothing, with why in
+// *error, when it cannot be read.
+std::optional<QStringList> without_filters(QString *error, const QString &folder = {});
 
 // The NUL-terminated fields of git's -z output.
 QList<QByteArray> split_nul(const QByteArray &output);

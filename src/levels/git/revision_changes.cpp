@@ -243,9 +243,19 @@ std::optional<RevisionChanges> read_revision_changes(const RevisionRange &range,
 
     // Whatever the config says (core.abbrev, diff.external, diff.relative,
     // color.diff): whole blob names, paths from the top, nothing run.
-    QStringList diff{QStringLiteral("diff"),       QStringLiteral("--raw"),         QStringLiteral("-z"),
-                     QStringLiteral("-M"),         QStringLiteral("--no-abbrev"),   QStringLiteral("--no-ext-diff"),
-                     QStringLiteral("--no-color"), QStringLiteral("--no-relative"), QString::fromLatin1(*old_commit)};
+    // Against the work tree git would hash each changed file through the
+    // clean filter the config names: someone's program, run by a review.
+    QStringList diff;
+    if (!new_commit) {
+        const std::optional<QStringList> no_filters = without_filters(error);
+        if (!no_filters)
+            return std::nullopt;
+        diff = *no_filters;
+    }
+    diff << QStringList{
+        QStringLiteral("diff"),       QStringLiteral("--raw"),         QStringLiteral("-z"),
+        QStringLiteral("-M"),         QStringLiteral("--no-abbrev"),   QStringLiteral("--no-ext-diff"),
+        QStringLiteral("--no-color"), QStringLiteral("--no-relative"), QString::fromLatin1(*old_commit)};
     if (new_commit)
         diff << QString::fromLatin1(*new_commit);
     diff << QStringLiteral("--") << paths;
