@@ -545,6 +545,8 @@ private slots:
         QTest::newRow("git's default") << QStringList() << QByteArray("\n<<<<<<< ours.txt\n");
         QTest::newRow("10") << QStringList{QStringLiteral("--marker-size"), QStringLiteral("10")}
                             << QByteArray("\n<<<<<<<<<< ours.txt\n");
+        QTest::newRow("1, the least") << QStringList{QStringLiteral("--marker-size"), QStringLiteral("1")}
+                                      << QByteArray("\n< ours.txt\n");
         QTest::newRow("3, as a driver") << QStringList{QStringLiteral("--marker-size=3"), QStringLiteral("--git")}
                                         << QByteArray("\n<<< ours\n");
     }
