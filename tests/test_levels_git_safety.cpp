@@ -139,10 +139,17 @@ private Q_SLOTS:
         QTest::newRow("resolve, git never answers")
             << QByteArray("exec sleep 300\n") << QStringList{QStringLiteral("resolve")}
             << QByteArray("razirava-levels: resolve: git rev-parse did not finish within 10 s\n") << 2;
+        QTest::newRow("check, git crashes")
+            << QByteArray("kill -SEGV $$\n") << check
+            << QByteArray(
+                   "razirava-levels: check: sound.txt and 1 other file: the conflict lookup in git was "
+                   "skipped: git ls-files crashed\n")
+            << 1;
     }
 
     // A git on PATH that hangs (on a lock, a prompt, a hook of its own) is
-    // given a few seconds, not minutes: check still reports every finding,
+    // given a few seconds, not minutes (and one that crashes is named as
+    // such): check still reports every finding,
     // says that the conflict lookup was skipped and why, and exits as the
     // findings say.
     void a_git_that_hangs_is_not_waited_for()
