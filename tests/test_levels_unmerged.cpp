@@ -2,7 +2,8 @@
 // ways a team meets them after the first week: markers longer than seven, a
 // criss-cross merge whose base git made conflicted itself, a sparse
 // checkout, a resolve that git's lock stopped half-way (or that meets it
-// held a moment), a conflicted level deleted in the work tree. Real git in a repository of the test's own.
+// held a moment), a conflicted level deleted in the work tree, a level with
+// its executable bit. Real git in a repository of the test's own.
 
 #include "git_test_case.h"
 
@@ -318,6 +319,30 @@ private Q_SLOTS:
         QCOMPARE(resolve.err, QByteArray());
         QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
         QCOMPARE(resolve.status, 0);
+    }
+
+    // A level with its executable bit set (copied from a FAT stick or out of
+    // a zip made on Windows, as often as not) is a file like any other: git
+    // gives it mode 100755, and resolve merges it cell by cell and stages it
+    // with its mode.
+    void merges_an_executable_level()
+    {
+        QVERIFY(repo().write(LEVEL, BASE));
+        const QString path = repo().path(LEVEL);
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+        QCOMPARE(repo().git({QStringLiteral("add"), QStringLiteral("--chmod=+x"), QStringLiteral("--"), LEVEL}).status,
+                 0);
+        QCOMPARE(repo().merge(LEVEL, BASE, OURS, THEIRS).status, 1);
+        QVERIFY2(repo().unmerged().startsWith("100755 "), repo().unmerged());
+        const ToolRun resolve = _tool({QStringLiteral("resolve")});
+        QCOMPARE(resolve.err, QByteArray());
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: merged cell by cell and staged\n"));
+        QCOMPARE(resolve.status, 0);
+        QCOMPARE(read_file(path), MERGED);
+        QVERIFY(_staged_as(MERGED));
+        const QByteArray staged =
+            repo().git({QStringLiteral("ls-files"), QStringLiteral("-s"), QStringLiteral("--"), LEVEL}).out;
+        QVERIFY2(staged.startsWith("100755 "), staged);
     }
 
     void stages_what_a_stopped_resolve_wrote_only_data()
