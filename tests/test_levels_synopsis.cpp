@@ -483,6 +483,27 @@ private Q_SLOTS:
         }
     }
 
+    // COMMAND --help says its exit statuses as one sentence, however it is
+    // broken over lines: each status with the row's words for it, a comma
+    // after each but the last and a full stop after that.
+    void help_says_the_statuses_as_a_sentence_data() { _every_command_data({}); }
+    void help_says_the_statuses_as_a_sentence()
+    {
+        QFETCH(QString, command);
+        const ow::levels::Command &row = *_row(command);
+        const ToolRun run = run_levels_tool({command, QStringLiteral("--help")});
+        QCOMPARE(run.status, 0);
+        const QString help = QString::fromUtf8(run.out);
+        const qsizetype start = help.indexOf(QStringLiteral("\nExit status: "));
+        QVERIFY(start >= 0);
+        QStringList statuses;
+        for (const ow::levels::CommandStatus &status : row.statuses)
+            statuses << QString::number(status.status) + QLatin1Char(' ') + QString::fromUtf8(status.meaning);
+        const QString sentence =
+            QStringLiteral("Exit status: ") + statuses.join(QStringLiteral(", ")) + QLatin1Char('.');
+        QCOMPARE(help.mid(start + 1).simplified().left(sentence.size()), sentence);
+    }
+
     // The man page describes, under the command, each option of its row,
     // and none the command does not take.
     void man_page_describes_every_option_data() { _every_command_data(_man_options.keys()); }
