@@ -120,6 +120,8 @@ private slots:
             << QStringLiteral("- 1\n+ 0\n  2\n~ \n  6\n- 7\n+ 8\n");
         QTest::newRow("added") << QByteArray() << QByteArray("new\r\nlines") << QStringLiteral("+ new\n+ lines\n");
         QTest::newRow("the same") << QByteArray("x\n") << QByteArray("x\n") << QString();
+        QTest::newRow("lines removed at the end")
+            << QByteArray("a\nb\nc\nd\n") << QByteArray("a\nb\n") << QStringLiteral("  b\n- c\n- d\n");
         // The fewest lines changed: repeated lines are kept, not taken out and put back.
         QTest::newRow("a line added above repeated lines")
             << QByteArray("* * *\n* * *\n") << QByteArray("Pack 2\n* * *\n* * *\n")
