@@ -230,6 +230,9 @@ private Q_SLOTS:
         QTest::newRow("five moving left at the row's end")
             << _level({TOP, FLOOR, QStringLiteral("<<<<<").rightJustified(GRID_WIDTH, QLatin1Char(' '))})
             << QStringList{QStringLiteral("3:24 error platform-width (23, 2)")};
+        QTest::newRow("five moving down in the top row")
+            << _level({TOP + QStringLiteral("   vvvvv"), FLOOR})
+            << QStringList{QStringLiteral("1:12 error platform-width (11, 0)")};
         QTest::newRow("four, another direction, four")
             << _level({TOP, FLOOR, QStringLiteral(">>>>v>>>>")}) << QStringList{};
         QTest::newRow("a run split over two rows") << _level(
@@ -279,6 +282,39 @@ private Q_SLOTS:
         QCOMPARE(named.hasMatch(), !unreachable.isEmpty());
         if (named.hasMatch())
             QVERIFY(unreachable.contains(qMakePair(named.captured(1).toInt(), named.captured(2).toInt())));
+    }
+
+    // The platform-width finding names the platform's direction, its ends
+    // and its width, for each of the four directions.
+    void platform_message_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("up") << QStringLiteral("  ^^^^^")
+                            << QStringLiteral(
+                                   "the platform moving up from (2, 2) to (6, 2) is 5 blocks wide; moving "
+                                   "platforms can be no more than 4 blocks wide");
+        QTest::newRow("down") << QStringLiteral("vvvvvvv")
+                              << QStringLiteral(
+                                     "the platform moving down from (0, 2) to (6, 2) is 7 blocks wide; "
+                                     "moving platforms can be no more than 4 blocks wide");
+        QTest::newRow("left") << QStringLiteral("<<<<<").rightJustified(GRID_WIDTH, QLatin1Char(' '))
+                              << QStringLiteral(
+                                     "the platform moving left from (23, 2) to (27, 2) is 5 blocks wide; "
+                                     "moving platforms can be no more than 4 blocks wide");
+        QTest::newRow("right") << QStringLiteral("    >>>>>>")
+                               << QStringLiteral(
+                                      "the platform moving right from (4, 2) to (9, 2) is 6 blocks wide; "
+                                      "moving platforms can be no more than 4 blocks wide");
+    }
+    void platform_message()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, message);
+        const std::vector<LevelFinding> findings = check_level_text(QString::fromUtf8(_level({TOP, FLOOR, row})));
+        QCOMPARE(findings.size(), std::size_t(1));
+        QCOMPARE(findings[0].rule, LevelRule::PLATFORM_WIDTH);
+        QCOMPARE(findings[0].message, message);
     }
 
     // Git's conflicts in its styles, and what only looks like one.

@@ -126,6 +126,13 @@ private Q_SLOTS:
         QTest::newRow("bunnies past the limit on ours do not excuse crates")
             << thirty_crates << too_many_bunnies << crates_theirs << _with(too_many_bunnies, 13, crates.left(15))
             << QStringList{} << QStringList{QStringLiteral("14:6 limit (5, 13)")};
+        // More than 100 moving bricks, none side by side with its own kind.
+        const QString bricks = QStringLiteral("^v").repeated(GRID_WIDTH / 2);
+        const QStringList too_many_bricks =
+            _with(crates_ours, {{14, bricks}, {15, bricks}, {16, bricks}, {17, bricks}});
+        QTest::newRow("moving bricks past the limit on ours do not excuse crates")
+            << thirty_crates << too_many_bricks << crates_theirs << _with(too_many_bricks, 13, crates.left(15))
+            << QStringList{} << QStringList{QStringLiteral("14:6 limit (5, 13)")};
         QTest::newRow("crates past the limit on ours already")
             << thirty_crates << _with(crates_ours, 14, crates) << crates_theirs << _with(crates_both, 14, crates)
             << QStringList{} << QStringList{};
