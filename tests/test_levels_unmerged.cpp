@@ -3,10 +3,12 @@
 // criss-cross merge whose base git made conflicted itself, a sparse
 // checkout, a resolve that git's lock stopped half-way (or that meets it
 // held a moment), a conflicted level deleted in the work tree, a level with
-// its executable bit. Real git in a repository of the test's own.
+// its executable bit, one that is a link on one side. Real git in a
+// repository of the test's own.
 
 #include "git_test_case.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -343,6 +345,41 @@ private Q_SLOTS:
         const QByteArray staged =
             repo().git({QStringLiteral("ls-files"), QStringLiteral("-s"), QStringLiteral("--"), LEVEL}).out;
         QVERIFY2(staged.startsWith("100755 "), staged);
+    }
+
+    // Git's index holds the level as a file on two sides and as a symbolic
+    // link on the third (an older git's merge, or a tool that wrote the
+    // stages): resolve, asked for the file, leaves it and says why.
+    void leaves_a_level_that_is_a_link_on_one_side()
+    {
+        QVERIFY(repo().commit(LEVEL, BASE, QStringLiteral("base")));
+        QVERIFY(repo().write(LEVEL, OURS));
+        QVERIFY(repo().write(QStringLiteral("target"), "levels/other.txt"));
+        const auto blob = [this](const QString &name) {
+            return repo()
+                .git({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--"), name})
+                .out.trimmed();
+        };
+        QByteArray stages = "0 0000000000000000000000000000000000000000\t" + LEVEL.toUtf8() + '\n';
+        stages += "100644 " + repo().git({QStringLiteral("rev-parse"), QStringLiteral("HEAD:") + LEVEL}).out.trimmed()
+            + " 1\t" + LEVEL.toUtf8() + '\n';
+        stages += "100644 " + blob(LEVEL) + " 2\t" + LEVEL.toUtf8() + '\n';
+        stages += "120000 " + blob(QStringLiteral("target")) + " 3\t" + LEVEL.toUtf8() + '\n';
+        QVERIFY(QFile::remove(repo().path(QStringLiteral("target"))));
+        QProcess index;
+        index.setWorkingDirectory(repo().top());
+        index.start(QStringLiteral("git"), {QStringLiteral("update-index"), QStringLiteral("--index-info")});
+        QVERIFY(index.waitForStarted());
+        index.write(stages);
+        index.closeWriteChannel();
+        QVERIFY(index.waitForFinished() && index.exitCode() == 0);
+        QVERIFY2(repo().unmerged().contains("120000 "), repo().unmerged());
+
+        const ToolRun resolve = _tool({QStringLiteral("resolve"), LEVEL});
+        QCOMPARE(resolve.out, QByteArray("levels/level.txt: left as git left it: not a file on every side\n"));
+        QCOMPARE(resolve.status, 1);
+        QCOMPARE(read_file(repo().path(LEVEL)), OURS);
+        QVERIFY(repo().unmerged().contains("120000 "));
     }
 
     void stages_what_a_stopped_resolve_wrote_only_data()
