@@ -221,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(write_file(dir.filePath(QStringLiteral("not utf-8")), "\xE9" + CLEAN));
         QStringList names{QStringLiteral("odd"), QStringLiteral("not utf-8"), QStringLiteral("missing")};
 #ifdef Q_OS_UNIX
-        const QString control = QStringLiteral("tab\tquote\"back\\slash\u001B");
+        // U+0080, just past ASCII, is written as it is, as Qt writes it.
+        const QString control = QStringLiteral("tab\tquote\"back\\slash\u001B\u0080");
         QVERIFY(write_file(dir.filePath(control), TWO_BEARS));
         names << control;
 #endif
