@@ -145,11 +145,17 @@ private Q_SLOTS:
                    "razirava-levels: check: sound.txt and 1 other file: the conflict lookup in git was "
                    "skipped: git ls-files crashed\n")
             << 1;
+        QTest::newRow("check, git refuses")
+            << QByteArray("echo 'fatal: unable to read the index' >&2\nexit 128\n") << check
+            << QByteArray(
+                   "razirava-levels: check: sound.txt and 1 other file: the conflict lookup in git was "
+                   "skipped: git: unable to read the index\n")
+            << 1;
     }
 
     // A git on PATH that hangs (on a lock, a prompt, a hook of its own) is
-    // given a few seconds, not minutes (and one that crashes is named as
-    // such): check still reports every finding,
+    // given a few seconds, not minutes (and one that crashes or refuses is
+    // named as such): check still reports every finding,
     // says that the conflict lookup was skipped and why, and exits as the
     // findings say.
     void a_git_that_hangs_is_not_waited_for()
