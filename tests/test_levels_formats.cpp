@@ -183,6 +183,19 @@ private Q_SLOTS:
     // Microsoft's validator checks the schema, SARIF's own rules and those
     // of GitHub's code scanning; it reports what it finds as a SARIF log of
     // its own.
+    // Code scanning names the tool that found the results and its version,
+    // the one `razirava-levels --version` gives, so that an alert can be
+    // told to come from an older release.
+    void sarif_names_the_tool_and_its_version()
+    {
+        const ToolRun run = _check(QStringLiteral("sarif"), {QStringLiteral("warn")});
+        const QJsonObject driver =
+            _json(run).object()[QStringLiteral("runs")][0][QStringLiteral("tool")][QStringLiteral("driver")].toObject();
+        const ToolRun version = run_levels_tool({QStringLiteral("--version")}, _dir.path());
+        QCOMPARE(driver[QStringLiteral("name")].toString(), QStringLiteral("razirava-levels"));
+        QCOMPARE("razirava-levels " + driver[QStringLiteral("version")].toString().toUtf8() + '\n', version.out);
+    }
+
     void sarif_validates()
     {
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("sarif-multitool"));
