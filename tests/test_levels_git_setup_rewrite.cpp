@@ -1,7 +1,9 @@
 // What razirava-levels git-setup keeps of an attributes file it adds lines
 // to: the file is replaced by a new one under a lock, as git replaces its
 // own files, and the new one takes the old one's permissions, so that a file
-// others may read (or only its owner) stays so.
+// others may read (or only its owner) stays so; the user's file is the one
+// at the end of any links to it; a rewrite that cannot be written leaves the
+// old file.
 
 #include "git_test_case.h"
 
@@ -53,6 +55,56 @@ private Q_SLOTS:
         struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(attributes).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 07777), mode);
+#endif
+    }
+
+    void follows_as_many_links_as_the_system_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<bool>("followed");
+#ifdef Q_OS_UNIX
+        // Linux follows 40 links in one name, and so does git opening it.
+        QTest::newRow("40 links") << 40 << true;
+        QTest::newRow("41 links") << 41 << false;
+#endif
+    }
+
+    // The user's attributes file reached through a chain of links (dotfiles
+    // linked from a folder of their own, and that linked again): --global
+    // writes the file at its end, as far as the system would follow them.
+    void follows_as_many_links_as_the_system()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("a chain of symbolic links is Unix's");
+#else
+        QFETCH(int, links);
+        QFETCH(bool, followed);
+        const QString attributes = repo().home_path(QStringLiteral(".config/git/attributes"));
+        QVERIFY(QDir().mkpath(QFileInfo(attributes).path()));
+        const QString file = repo().home_path(QStringLiteral("dotfiles/attributes"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(write_file(file, "*.png binary\n"));
+        QString to = file;
+        for (int link = 1; link < links; ++link) {
+            const QString name = repo().home_path(QStringLiteral("dotfiles/link%1").arg(link));
+            QVERIFY(QFile::link(to, name));
+            to = name;
+        }
+        QVERIFY(QFile::link(to, attributes));
+
+        const ToolRun run =
+            repo().tool({QStringLiteral("git-setup"), QStringLiteral("--global"), QStringLiteral("*.txt")});
+        if (followed) {
+            QVERIFY2(run.status == 0, run.err);
+            QCOMPARE(read_file(file), QByteArray("*.png binary\n*.txt merge=razirava diff=razirava -whitespace\n"));
+        } else {
+            QCOMPARE(run.status, 2);
+            QVERIFY2(run.err.startsWith("razirava-levels: git-setup: ")
+                         && run.err.contains("more than 40 symbolic links"),
+                     run.err);
+            QCOMPARE(read_file(file), QByteArray("*.png binary\n"));
+        }
+        QVERIFY(QFileInfo(attributes).isSymLink());
 #endif
     }
 
