@@ -733,6 +733,23 @@ private slots:
         QCOMPARE(run.status, 2);
 #endif
     }
+
+    // Added on both sides, the notice that sends the designer to look is
+    // the merge's answer too: into a full disk it is a failure, even with
+    // no cell to list (the two differ only in line ends).
+    void unwritten_added_notice()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("needs /dev/full");
+        _write_versions(BASE, crlf_lines(BASE));
+        QVERIFY(write_file(_path(QStringLiteral("base.txt")), QByteArray()));
+        const ToolRun run =
+            _merge({QStringLiteral("--git"), QStringLiteral("base.txt"), QStringLiteral("ours.txt"),
+                    QStringLiteral("theirs.txt"), QStringLiteral("new.txt")},
+                   [](QProcess &process) { process.setStandardErrorFile(QStringLiteral("/dev/full")); });
+        QCOMPARE(run.status, 2);
+        QCOMPARE(read_file(_path(QStringLiteral("ours.txt"))), BASE);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLevelsMerge)
