@@ -321,6 +321,30 @@ private Q_SLOTS:
         QCOMPARE(_inode(log), inode);
     }
 
+    // A picture named by a path to standard error goes there, as to
+    // standard output: a job that keeps standard output for its log can
+    // pipe the picture from standard error.
+    void standard_error_by_name_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addRow("/dev/stderr") << QStringLiteral("/dev/stderr");
+        QTest::addRow("/dev/fd/2") << QStringLiteral("/dev/fd/2");
+    }
+    void standard_error_by_name()
+    {
+        QFETCH(QString, output);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString png = out.filePath(QStringLiteral("07.png"));
+        const QByteArray picture = _rendered(png);
+        QVERIFY(!picture.isEmpty());
+
+        const ToolRun run = run_levels_tool({RENDER, _level, OUTPUT, output});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, picture);
+    }
+
     // In a folder, a name taken by something that is not a regular file is
     // that picture's failure; the others are drawn, and nothing waits on a
     // pipe.
