@@ -10,6 +10,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 const QByteArray BASE = sound_level();
@@ -290,6 +295,29 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_UNIX
+    // A merged level that cannot be written (a file-size limit below its
+    // size, its signal ignored, as some CI runners start jobs) is trouble
+    // in the system's words; git's markers stay and nothing is staged.
+    void merged_level_that_cannot_be_written()
+    {
+        QCOMPARE(_merge(QStringLiteral("level.txt"), BASE, OURS, THEIRS), 1);
+        const QByteArray markers = read_file(repo().path(QStringLiteral("level.txt")));
+        const ToolRun resolve = _tool({QStringLiteral("resolve")}, {}, [](QProcess &process) {
+            process.setChildProcessModifier([] {
+                const struct rlimit limit = {100, 100};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);
+            });
+        });
+        QCOMPARE(resolve.out, QByteArray());
+        QVERIFY2(resolve.err.startsWith("razirava-levels: resolve: level.txt: could not be written: ")
+                     && resolve.err.count('\n') == 1,
+                 resolve.err.constData());
+        QCOMPARE(resolve.status, 2);
+        QCOMPARE(read_file(repo().path(QStringLiteral("level.txt"))), markers);
+        QVERIFY(repo().unmerged().endsWith("\tlevel.txt\n"));
+    }
+
     // A conflicted level that is a link in the work tree is refused: nothing
     // is written through it, nothing staged.
     void refuses_a_link()
