@@ -77,6 +77,26 @@ private slots:
         QCOMPARE(framed->caption, QStringLiteral("After, %1 framed").arg(said));
     }
 
+    // The cell sizes review takes reach 49, whose pictures at twice the
+    // size are render's largest.
+    void largest_cell_size()
+    {
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        const ToolRun run =
+            repo().tool({QStringLiteral("review"), QStringLiteral("--cell-size"), QStringLiteral("49"), OUT, PAGE});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QList<PageLevel> levels = page_levels(_page());
+        QCOMPARE(levels.size(), 1);
+        QVERIFY(!levels.front().pictures.isEmpty());
+        for (const PagePicture &picture : levels.front().pictures) {
+            QCOMPARE(picture.shown, QSize(28 * 49, 19 * 49));
+            QCOMPARE(picture.image.size(), picture.shown * 2);
+        }
+    }
+
     // The page's headings in order, as a reader (or a screen reader) goes
     // from part to part: the title, the summary, each level, then the
     // other files under the patterns, each by its name.
