@@ -2,7 +2,8 @@
 // pictures, read back as a reviewer reads it: the number of cells changed,
 // the headings a reader finds the parts of the page by, the files a change
 // leaves outside the level patterns (on the page and in the summary), and
-// a file under the patterns that is binary on one side only.
+// a file under the patterns that is binary on one side only; and the
+// largest cell size it takes.
 
 #include "git_test_case.h"
 #include "review_page_reading.h"
