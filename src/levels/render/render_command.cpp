@@ -65,21 +65,6 @@ std::vector<QPoint> _changed_cells(const Grid &old_grid, const Grid &new_grid)
     return changed;
 }
 
-// The tile pictures, or false after saying which are missing and where.
-bool _load_tiles(TileSet &tiles, const CommandCall &call)
-{
-    const QString images = program_images_dir(); // where the editor finds them
-    tiles.load(images);
-    const QStringList missing = _missing_pictures(tiles);
-    if (missing.isEmpty())
-        return true;
-    report_error(call,
-                 QStringLiteral("tile pictures missing from %1: %2")
-                     .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
-                     .toUtf8());
-    return false;
-}
-
 // The picture of the level in `file` as PNG bytes, or nothing with the line
 // to report; with --route, in *notes why a level has no run to draw where
 // its frames cannot say it.
@@ -183,6 +168,20 @@ int _report(const CommandCall &call, const std::vector<Outcome> &outcomes)
 
 } // namespace
 
+bool load_tile_pictures(TileSet &tiles, const CommandCall &call)
+{
+    const QString images = program_images_dir(); // where the editor finds them
+    tiles.load(images);
+    const QStringList missing = _missing_pictures(tiles);
+    if (missing.isEmpty())
+        return true;
+    report_error(call,
+                 QStringLiteral("tile pictures missing from %1: %2")
+                     .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
+                     .toUtf8());
+    return false;
+}
+
 int run_render(const CommandCall &call)
 {
     QIODevice &out = call.out;
@@ -245,7 +244,7 @@ int run_render(const CommandCall &call)
         return 2;
     }
     TileSet tiles;
-    if (!_load_tiles(tiles, call))
+    if (!load_tile_pictures(tiles, call))
         return 2;
     // The trailing slash says a folder is meant, so it is made when missing.
     if (QString error; to_folder && !make_folder(output, &error)) {

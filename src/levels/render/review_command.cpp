@@ -6,13 +6,13 @@
 #include "level_file.h"
 #include "output_file.h"
 #include "output_stream.h"
+#include "render_command.h"
 #include "review_page.h"
 #include "review_pictures.h"
 #include "revision_changes.h"
 #include "temporary_file.h"
 #include "tile_set.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRgb>
 
@@ -68,24 +68,6 @@ std::pair<QStringList, QStringList> _split_at_paths(const QStringList &arguments
             return {arguments.mid(0, i), arguments.mid(i + 1)};
     }
     return {arguments, {}};
-}
-
-// The tile pictures, or false after saying which are missing and where.
-bool _load_tiles(TileSet &tiles, const CommandCall &call)
-{
-    const QString images = program_images_dir();
-    tiles.load(images);
-    QStringList missing;
-    for (const auto &[ct, name] : CELL_IMAGE)
-        if (!tiles.has(ct))
-            missing << QString::fromLatin1(name);
-    if (missing.isEmpty())
-        return true;
-    report_error(call,
-                 QStringLiteral("tile pictures missing from %1: %2")
-                     .arg(QDir::toNativeSeparators(images), missing.join(QStringLiteral(", ")))
-                     .toUtf8());
-    return false;
 }
 
 // Reviews and draws every file on every core, as render draws a pack: the
@@ -195,7 +177,7 @@ int run_review(const CommandCall &call)
     if (!changes)
         return report_error(call, error.toUtf8());
     TileSet tiles;
-    if (!_load_tiles(tiles, call))
+    if (!load_tile_pictures(tiles, call))
         return 2;
 #ifdef Q_OS_UNIX
     remove_temporary_files_on_fatal_signals();
