@@ -466,16 +466,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, old_bytes);
         QFETCH(QByteArray, text);
         const QString folder = _path(QStringLiteral("tiny"));
-        QVERIFY(QDir().mkdir(folder));
-        TinyFileSystem tiny(folder);
-        if (!tiny.mounted()) {
-            // Mounting needs root; anyone else may be root in a user
-            // namespace of their own, so the test is run again in one.
-            if (child_role() == MOUNTING_ROLE)
-                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
-            _run_again_where_mounting_is_allowed(tiny.why_not());
+        const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
+        if (!tiny)
             return;
-        }
         const QString file = folder + QStringLiteral("/level");
         const QString other = folder + QStringLiteral("/other name");
         QVERIFY(write_file(file, old_bytes));
@@ -515,14 +508,9 @@ private Q_SLOTS:
         QFETCH(bool, linked);
         QFETCH(QString, reason);
         const QString folder = _path(QStringLiteral("tiny"));
-        QVERIFY(QDir().mkdir(folder));
-        TinyFileSystem tiny(folder);
-        if (!tiny.mounted()) {
-            if (child_role() == MOUNTING_ROLE)
-                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
-            _run_again_where_mounting_is_allowed(tiny.why_not());
+        const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
+        if (!tiny)
             return;
-        }
         const QString file = folder + QStringLiteral("/level");
         QVERIFY(write_file(file, "old level\n"));
         if (linked)
@@ -550,14 +538,9 @@ private Q_SLOTS:
     {
 #ifdef Q_OS_LINUX
         const QString folder = _path(QStringLiteral("tiny"));
-        QVERIFY(QDir().mkdir(folder));
-        TinyFileSystem tiny(folder);
-        if (!tiny.mounted()) {
-            if (child_role() == MOUNTING_ROLE)
-                QSKIP(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny.why_not()));
-            _run_again_where_mounting_is_allowed(tiny.why_not());
+        const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
+        if (!tiny)
             return;
-        }
         const QString outside = folder + QStringLiteral("/outside.lvl");
         const QString file = folder + QStringLiteral("/level");
         QVERIFY(write_file(outside, "old level\n"));
@@ -618,6 +601,27 @@ private Q_SLOTS:
 
 private:
 #ifdef Q_OS_LINUX
+    // A tiny file system mounted on `folder`, made for it. Mounting needs
+    // root; anyone else may be root in a user namespace of their own, so
+    // without it the test row is run again in one (or skipped) and nothing
+    // is returned: the caller returns at once.
+    std::unique_ptr<TinyFileSystem> _tiny_file_system(const QString &folder)
+    {
+        if (!QDir().mkdir(folder)) {
+            QTest::qFail("cannot make the folder to mount on", __FILE__, __LINE__);
+            return nullptr;
+        }
+        auto tiny = std::make_unique<TinyFileSystem>(folder);
+        if (tiny->mounted())
+            return tiny;
+        if (child_role() == MOUNTING_ROLE)
+            QTest::qSkip(qPrintable(QStringLiteral("cannot mount a tiny file system: ") + tiny->why_not()), __FILE__,
+                         __LINE__);
+        else
+            _run_again_where_mounting_is_allowed(tiny->why_not());
+        return nullptr;
+    }
+
     // Runs the current test row again as root of a user and mount namespace
     // of its own (unshare -rm) and takes its outcome as this row's; skips
     // where no such namespace can be made.

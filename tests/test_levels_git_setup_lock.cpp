@@ -44,6 +44,34 @@ QString _shell_quoted(const QString &text)
 class TestLevelsGitSetupLock : public GitTestCase
 {
     Q_OBJECT
+
+#ifdef Q_OS_UNIX
+    // A `git` for the front of PATH, in the home's "fake bin" (the folder
+    // returned; empty when it could not be made): asked for `setting` while
+    // the shell test `when` holds, it runs `action` (the real git is
+    // $REAL_GIT there); everything else it hands to the real git.
+    QString _fake_git(const QString &setting, const QString &when, const QString &action)
+    {
+        const QString bin = repo().home() + QStringLiteral("/fake bin");
+        const QString script =
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "REAL_GIT=%1\n"
+                "for argument; do\n"
+                "  if [ \"$argument\" = %2 ] && %3; then\n"
+                "%4"
+                "  fi\n"
+                "done\n"
+                "exec \"$REAL_GIT\" \"$@\"\n")
+                .arg(_shell_quoted(QStandardPaths::findExecutable(QStringLiteral("git"))), setting, when, action);
+        const QString git = bin + QStringLiteral("/git");
+        if (!QDir().mkpath(bin) || !write_file(git, script.toUtf8())
+            || !QFile::setPermissions(git, QFile::ReadOwner | QFile::ExeOwner))
+            return {};
+        return bin;
+    }
+#endif
+
 private Q_SLOTS:
 
 #ifdef Q_OS_UNIX
@@ -82,23 +110,13 @@ private Q_SLOTS:
         // for, it writes its process id to `asked` and then waits, writing a
         // byte now and then, so that it ends (on a broken pipe) soon after
         // the run that started it.
-        const QString real_git = QStandardPaths::findExecutable(QStringLiteral("git"));
-        const QString bin = home + QStringLiteral("/fake bin");
         const QString asked = home + QStringLiteral("/asked");
-        QVERIFY(QDir().mkpath(bin));
-        const QString script = QStringLiteral(
-                                   "#!/bin/sh\n"
-                                   "for argument; do\n"
-                                   "  if [ \"$argument\" = merge.razirava.name ]; then\n"
-                                   "    echo $$ > %1\n"
-                                   "    while printf x; do sleep 0.05; done\n"
-                                   "    exit 1\n"
-                                   "  fi\n"
-                                   "done\n"
-                                   "exec %2 \"$@\"\n")
-                                   .arg(_shell_quoted(asked), _shell_quoted(real_git));
-        QVERIFY(write_file(bin + QStringLiteral("/git"), script.toUtf8()));
-        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"), QFile::ReadOwner | QFile::ExeOwner));
+        const QString bin = _fake_git(QStringLiteral("merge.razirava.name"), QStringLiteral("true"),
+                                      QStringLiteral("    echo $$ > %1\n"
+                                                     "    while printf x; do sleep 0.05; done\n"
+                                                     "    exit 1\n")
+                                          .arg(_shell_quoted(asked)));
+        QVERIFY(!bin.isEmpty());
 
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -161,26 +179,17 @@ private Q_SLOTS:
         // A git on PATH before the real one: the first time it is asked for
         // the driver's command, it takes the config file's lock as another
         // writer would, lets the real git meet it, then lets it go.
-        const QString real_git = QStandardPaths::findExecutable(QStringLiteral("git"));
-        const QString bin = home + QStringLiteral("/fake bin");
         const QString met = home + QStringLiteral("/met");
-        QVERIFY(QDir().mkpath(bin));
-        const QString script = QStringLiteral(
-                                   "#!/bin/sh\n"
-                                   "for argument; do\n"
-                                   "  if [ \"$argument\" = merge.razirava.driver ] && [ ! -e %1 ]; then\n"
-                                   "    : > %2.lock\n"
-                                   "    %3 \"$@\" 2> %1\n"
-                                   "    status=$?\n"
-                                   "    cat %1 >&2\n"
-                                   "    rm -f %2.lock\n"
-                                   "    exit $status\n"
-                                   "  fi\n"
-                                   "done\n"
-                                   "exec %3 \"$@\"\n")
-                                   .arg(_shell_quoted(met), _shell_quoted(config), _shell_quoted(real_git));
-        QVERIFY(write_file(bin + QStringLiteral("/git"), script.toUtf8()));
-        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"), QFile::ReadOwner | QFile::ExeOwner));
+        const QString bin =
+            _fake_git(QStringLiteral("merge.razirava.driver"), QStringLiteral("[ ! -e %1 ]").arg(_shell_quoted(met)),
+                      QStringLiteral("    : > %2.lock\n"
+                                     "    \"$REAL_GIT\" \"$@\" 2> %1\n"
+                                     "    status=$?\n"
+                                     "    cat %1 >&2\n"
+                                     "    rm -f %2.lock\n"
+                                     "    exit $status\n")
+                          .arg(_shell_quoted(met), _shell_quoted(config)));
+        QVERIFY(!bin.isEmpty());
         QStringList arguments{SETUP, QStringLiteral("levels/*.txt")};
         if (global)
             arguments.insert(1, QStringLiteral("--global"));

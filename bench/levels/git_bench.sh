@@ -26,30 +26,10 @@ build=${1:-build-release}
 pack=${2:-500}
 pack_runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-tool=$(realpath -m "$build/src/razirava-levels")
-floor=$(realpath -m "$build/bench/core_floor")
-for program in "$tool" "$floor"; do
-    [ -x "$program" ] || { echo "git_bench: no $program; build razirava-levels and core_floor first" >&2; exit 1; }
-done
-for program in git python3; do
-    command -v "$program" >/dev/null || { echo "git_bench: needs $program" >&2; exit 1; }
-done
+. "$here/bench_common.sh"
+bench_programs git_bench "$build"
+bench_scratch
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-# A bar on the empty cell (X, Y) of a level file.
-edit() { # FILE X Y
-    python3 - "$@" <<'EOF'
-import sys
-path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-lines = open(path, newline="").read().split("\n")
-assert lines[y][x] == " "
-lines[y] = lines[y][:x] + "-" + lines[y][x + 1:]
-open(path, "w", newline="").write("\n".join(lines))
-EOF
-}
 # The pack's repository: PACK levels on main, each given a bar in one row
 # on branch ours and another in the same row on branch theirs.
 echo "== pack: $pack levels changed on both branches, medians of $pack_runs runs each (load $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -22,32 +22,13 @@ set -euo pipefail
 build=${1:-build-release}
 runs=${2:-500}
 here=$(cd "$(dirname "$0")" && pwd)
-tool=$(realpath -m "$build/src/razirava-levels")
-floor=$(realpath -m "$build/bench/core_floor")
-for program in "$tool" "$floor"; do
-    [ -x "$program" ] || { echo "call_bench: no $program; build razirava-levels and core_floor first" >&2; exit 1; }
-done
-for program in git python3; do
-    command -v "$program" >/dev/null || { echo "call_bench: needs $program" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$here/../levels/bench_common.sh"
+bench_programs call_bench "$build"
+bench_scratch
 
 # Three versions of one generated level: ours and theirs each put a bar on
 # an empty cell of the top rows, in different rows (apart) or in one (row).
 python3 "$here/../levels/make_pack.py" "$work/one" 1 sound >/dev/null
-edit() { # FILE X Y
-    python3 - "$@" <<'EOF'
-import sys
-path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-lines = open(path, newline="").read().split("\n")
-assert lines[y][x] == " "
-lines[y] = lines[y][:x] + "-" + lines[y][x + 1:]
-open(path, "w", newline="").write("\n".join(lines))
-EOF
-}
 for pair in apart:3:1:20:2 row:3:1:20:1; do
     IFS=: read -r name ox oy tx ty <<<"$pair"
     mkdir "$name"

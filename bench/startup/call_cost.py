@@ -46,8 +46,8 @@ def spawn(argv, devnull):
 def main():
     runs = int(sys.argv[1])
     commands, baselines = [], []
-    with open(sys.argv[2]) as spec:
-        for line in spec:
+    with open(sys.argv[2]) as table:
+        for line in table:
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
