@@ -79,6 +79,15 @@ public:
 
     bool mounted() const { return _mounted; }
     QString why_not() const { return _why_not; }
+    // Unmounted as a user ejects a card: refused (EBUSY) while any file on
+    // it is still open.
+    bool unmount()
+    {
+        if (::umount2(_folder.constData(), 0) != 0)
+            return false;
+        _mounted = false;
+        return true;
+    }
 
 private:
     QByteArray _folder;
@@ -448,9 +457,10 @@ private Q_SLOTS:
 
     // Written in place, a level longer than the old content needs room the
     // full file system does not have: the save must fail with the system's
-    // reason and leave the old content, in both names. The tmpfs gives room
-    // by whole pages, so only growth into a page the file does not have yet
-    // can fail: from an empty file, or past a full page of old content.
+    // reason, leave the old content, in both names, and hold the file open no
+    // longer. The tmpfs gives room by whole pages, so only growth into a page
+    // the file does not have yet can fail: from an empty file, or past a full
+    // page of old content.
     void in_place_save_on_a_full_file_system_data()
     {
         QTest::addColumn<QByteArray>("old_bytes");
@@ -485,6 +495,8 @@ private Q_SLOTS:
         QCOMPARE(read_file(file), old_bytes);
         QCOMPARE(read_file(other), old_bytes);
         QVERIFY(QFile::remove(file) && QFile::remove(other) && QFile::remove(filler.fileName()));
+        // The failed save let go of the file, so the card can be ejected.
+        QVERIFY2(tiny->unmount(), qPrintable(qt_error_string(errno)));
 #else
         QSKIP("needs a tmpfs mounted in a private mount namespace");
 #endif

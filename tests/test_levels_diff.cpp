@@ -176,6 +176,43 @@ private Q_SLOTS:
         QCOMPARE(missing.status, 2);
     }
 
+    // Scripts and git's word diff read a cell's type by the names the man
+    // page lists, one for each character of the level alphabet.
+    void names_every_type_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("space") << QStringLiteral(" ") << QByteArray("empty");
+        QTest::newRow("*") << QStringLiteral("*") << QByteArray("brick");
+        QTest::newRow("#") << QStringLiteral("#") << QByteArray("solid brick");
+        QTest::newRow("|") << QStringLiteral("|") << QByteArray("ladder");
+        QTest::newRow("-") << QStringLiteral("-") << QByteArray("bar");
+        QTest::newRow("@") << QStringLiteral("@") << QByteArray("crate");
+        QTest::newRow("D") << QStringLiteral("D") << QByteArray("door");
+        QTest::newRow("P") << QStringLiteral("P") << QByteArray("bear");
+        QTest::newRow("G") << QStringLiteral("G") << QByteArray("candy");
+        QTest::newRow("E") << QStringLiteral("E") << QByteArray("bunny");
+        QTest::newRow("1") << QStringLiteral("1") << QByteArray("scared bunny");
+        QTest::newRow("2") << QStringLiteral("2") << QByteArray("smart bunny");
+        QTest::newRow("^") << QStringLiteral("^") << QByteArray("moving brick up");
+        QTest::newRow("v") << QStringLiteral("v") << QByteArray("moving brick down");
+        QTest::newRow("<") << QStringLiteral("<") << QByteArray("moving brick left");
+        QTest::newRow(">") << QStringLiteral(">") << QByteArray("moving brick right");
+    }
+
+    void names_every_type()
+    {
+        QFETCH(QString, character);
+        QFETCH(QByteArray, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(write_file(dir.filePath(QStringLiteral("level")), level_file_bytes({QStringLiteral("*") + character})));
+        const ToolRun run = run_levels_tool(
+            {QStringLiteral("diff"), QStringLiteral("--textconv"), QStringLiteral("level")}, dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.split('\n').value(1), "(1, 0) " + name);
+    }
+
     // git's own diff, log and show through the textconv, set up as the man
     // page says.
     void git_shows_cells()
