@@ -502,6 +502,40 @@ private Q_SLOTS:
 #endif
     }
 
+    // Written in place on a full copy-on-write file system, even the bytes
+    // over the old content need new room. A sparse old file stands in for
+    // one here: its hole has no pages on the tmpfs, so the write over it is
+    // the part that fails. The save must say so, not report a level saved
+    // that never reached the file.
+    void in_place_overwrite_that_needs_room_fails()
+    {
+#ifdef Q_OS_LINUX
+        const QString folder = _path(QStringLiteral("tiny"));
+        const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
+        if (!tiny)
+            return;
+        const QString file = folder + QStringLiteral("/level");
+        const QString other = folder + QStringLiteral("/other name");
+        {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(8192));
+        }
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(512, 'f')) > 0) {}
+        filler.close();
+
+        QString error;
+        QVERIFY(!write_level_file(file, striped_level_text(), &error));
+        QCOMPARE(error, qt_error_string(ENOSPC));
+        QVERIFY(read_file(other) != striped_level_text());
+        QVERIFY2(tiny->unmount(), qPrintable(qt_error_string(errno)));
+#else
+        QSKIP("needs a tmpfs mounted in a private mount namespace");
+#endif
+    }
+
     // A level on a file system mounted read-only (a locked memory card, a
     // share mounted so): the save says so and leaves the file as it was,
     // whichever way it would have been written.
