@@ -21,6 +21,18 @@ Q_DECLARE_METATYPE(QList<QPoint>)
 
 namespace {
 
+// A window that holds a board and counts the mouse events it gets itself.
+class CountingWindow : public QWidget
+{
+public:
+    QList<QEvent::Type> received;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { received << event->type(); }
+    void mouseMoveEvent(QMouseEvent *event) override { received << event->type(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { received << event->type(); }
+};
+
 // The starting level's row with the door at (10, 10) and the bear at (14, 10).
 const QString DOOR_AND_BEAR = QStringLiteral("          D   P");
 
@@ -381,6 +393,28 @@ private Q_SLOTS:
         set_current_cell_type(CellType::BEAR);
         drag_through(board, {{2, 3}, {6, 3}, {4, 5}});
         QCOMPARE(bears, (QList<QPoint>{{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {5, 4}, {4, 5}}));
+    }
+
+    // The board takes from its window only what lies on the board: a drag
+    // on the window's own part beside it reaches the window whole, press,
+    // movement and release, and edits nothing.
+    void window_keeps_its_own_drags()
+    {
+        CountingWindow window;
+        auto *board = new LevelWidget(_pictures, &window);
+        window.resize(board->width() + 100, board->height());
+        board->take_edge_presses_from_window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QByteArray level = _encode_level();
+        const QPoint beside(board->width() + 50, 40);
+        press(window, beside);
+        move_held(window, beside + QPoint(10, 10));
+        release(window, beside + QPoint(10, 10));
+        QCOMPARE(window.received,
+                 (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}));
+        QCOMPARE(_encode_level(), level);
+        QCOMPARE(_modified, 0);
     }
 };
 

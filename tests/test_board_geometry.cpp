@@ -227,6 +227,8 @@ private Q_SLOTS:
         QTest::newRow("250 %") << 2.5 << 3;
         QTest::newRow("300 %") << 3.0 << 3;
         QTest::newRow("75 %") << 0.75 << 1;
+        // A painter that shrinks the board, below half: lines stay a pixel wide.
+        QTest::newRow("40 %") << 0.4 << 1;
     }
     void device_pixels()
     {

@@ -91,6 +91,9 @@ private Q_SLOTS:
         QTest::newRow("number") << QVariant(40) << 40;
         QTest::newRow("real number") << QVariant(40.7) << 40;
         QTest::newRow("huge real") << QVariant(1e300) << 20;
+        QTest::newRow("huge negative real") << QVariant(-1e300) << 20;
+        QTest::newRow("below the int range") << QVariant(qint64(-3000000000)) << 20;
+        QTest::newRow("not a number") << QVariant(qQNaN()) << 20;
         QTest::newRow("list") << QVariant(QStringList{QStringLiteral("40")}) << 20;
     }
 
@@ -142,6 +145,19 @@ private Q_SLOTS:
         QVERIFY(_recent_keys().isEmpty());
         prefs::add_to_recent(_file(QStringLiteral("a")));
         QCOMPARE(_recent_keys(), QStringList{QStringLiteral("RecentFile21")});
+    }
+
+    // "Clear Recent" forgets the files and nothing else the editor keeps.
+    void clearing_recent_keeps_the_other_preferences()
+    {
+        _touch(QStringLiteral("a"));
+        prefs::set_cell_size(40);
+        prefs::set_chooser_dir(_dir.path());
+        prefs::add_to_recent(_file(QStringLiteral("a")));
+        prefs::clear_recent();
+        QVERIFY(prefs::get_recent_files().isEmpty());
+        QCOMPARE(prefs::get_cell_size(), 40);
+        QCOMPARE(prefs::get_chooser_dir(), _dir.path());
     }
 
     void missing_files_hidden_until_they_return()
