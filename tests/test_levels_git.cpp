@@ -332,6 +332,13 @@ private Q_SLOTS:
             << QByteArray("ours.txt is not a plain level (line 2, column 1: git merge conflict marker");
         QTest::newRow("not UTF-8") << _with(BASE, {{3, 5, '\xff'}}) << BASE << 0
                                    << QByteArray("ours.txt is not a plain level (the file is not valid UTF-8 text)");
+        // Two findings of one rule: the reason names the first, as check lists it first.
+        const int row = ow::GRID_WIDTH + 1;
+        const QByteArray two_strays =
+            BASE.left(5 * row + 3) + 'X' + BASE.mid(5 * row + 3, 7 * row + 7) + 'Q' + BASE.mid(12 * row + 10);
+        QTest::newRow("two stray characters, clean")
+            << two_strays << _with(BASE, {{20, 16, '|'}}) << 0
+            << QByteArray("ours.txt is not a plain level (line 6, column 4: 'X' (U+0058) is not a level character");
     }
 
     void merge_falls_back_to_line_merge()
