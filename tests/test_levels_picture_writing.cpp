@@ -14,6 +14,7 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,29 +74,48 @@ void _file_size_limit()
 #endif
 
 #ifdef Q_OS_LINUX
-// A small tmpfs mounted at a folder of the test's own and unmounted however
-// the test ends; not mounted where the test may not mount one.
-class SmallFileSystem
+// A mount at a folder or file of the test's own, undone however the test
+// ends; not made where the test may not mount one.
+class TestMount
 {
 public:
-    explicit SmallFileSystem(const QString &folder) : _folder(QFile::encodeName(folder))
+    TestMount(const QByteArray &source, const QString &target, const char *type, unsigned long flags, const char *data)
+        : _target(QFile::encodeName(target))
     {
-        _mounted = ::geteuid() == 0
-            && ::mount("razirava-test", _folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
+        _mounted = ::geteuid() == 0 && ::mount(source.constData(), _target.constData(), type, flags, data) == 0;
     }
-    ~SmallFileSystem()
+    ~TestMount()
     {
         if (_mounted)
-            ::umount2(_folder.constData(), MNT_DETACH);
+            ::umount2(_target.constData(), MNT_DETACH);
     }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
 
     bool mounted() const { return _mounted; }
 
 private:
-    QByteArray _folder;
+    QByteArray _target;
     bool _mounted = false;
+};
+
+// A small tmpfs mounted at `folder`.
+class SmallFileSystem : public TestMount
+{
+public:
+    explicit SmallFileSystem(const QString &folder)
+        : TestMount("razirava-test", folder, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k")
+    {}
+};
+
+// The file `source` mounted over the file `target`, as a container mounts
+// a single file in.
+class BoundFile : public TestMount
+{
+public:
+    BoundFile(const QString &source, const QString &target)
+        : TestMount(QFile::encodeName(source), target, nullptr, MS_BIND, nullptr)
+    {}
 };
 
 // Fills the file system that holds `path` until no byte more fits.
@@ -286,6 +306,35 @@ private Q_SLOTS:
                  run.err.constData());
         QCOMPARE(read_file(png), before);
         QCOMPARE(_others(out.path(), {QStringLiteral("07.png"), QStringLiteral("filler")}), QStringList());
+#endif
+    }
+
+    // A picture that is a mount point of its own cannot be replaced: the
+    // failure names the system's reason, the picture stays, and the new one
+    // is not left beside it.
+    void mounted_picture_is_not_replaced()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("bind-mounts a file, which only Linux does here");
+#else
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString source = out.filePath(QStringLiteral("mounted.png"));
+        const QByteArray before = _rendered(source);
+        QVERIFY(!before.isEmpty());
+        const QString png = out.filePath(QStringLiteral("07.png"));
+        QVERIFY(write_file(png, QByteArray()));
+        const BoundFile bound(source, png);
+        if (!bound.mounted())
+            QSKIP("cannot mount a file here (needs root, and a system that allows mounting)");
+
+        const ToolRun run = run_levels_tool({RENDER, QStringLiteral("--board"), _level, OUTPUT, png});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err,
+                 "razirava-levels: render: cannot write " + QFile::encodeName(png) + ": "
+                     + qt_error_string(EBUSY).toUtf8() + '\n');
+        QCOMPARE(read_file(png), before);
+        QCOMPARE(_others(out.path(), {QStringLiteral("07.png"), QStringLiteral("mounted.png")}), QStringList());
 #endif
     }
 
