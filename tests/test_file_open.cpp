@@ -256,6 +256,29 @@ private Q_SLOTS:
         QCOMPARE(_dialogs->shown.back().file.dir, _files->path() + folder);
     }
 
+    // A level chosen in the root folder: the next chooser opens in the root,
+    // not in whatever folder the editor was started from. Nothing is written
+    // there; whether such a file exists does not matter, as the folder is
+    // stored before the file is read.
+    void chooser_folder_of_a_file_in_the_root_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("root") << QStringLiteral("/razirava-no-such-level") << QStringLiteral("/");
+        QTest::newRow("root, doubled separator") << QStringLiteral("//razirava-no-such-level") << QStringLiteral("//");
+    }
+
+    void chooser_folder_of_a_file_in_the_root()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        _open(file);
+        QCOMPARE(prefs::get_chooser_dir(), folder);
+        _run(OPEN); // cancelled
+        QCOMPARE(_dialogs->shown.back().kind, ScriptedDialogs::Shown::OPEN);
+        QCOMPARE(_dialogs->shown.back().file.dir, folder);
+    }
+
     void cancelling_a_file_dialog_changes_nothing_data()
     {
         QTest::addColumn<QString>("item");
