@@ -85,12 +85,14 @@ private Q_SLOTS:
         QTest::newRow("one word") << QByteArray("GARBAGE\r\n") << BAD << QByteArray();
         QTest::newRow("no version") << QByteArray("GET /owlevel.txt\r\n") << BAD << QByteArray();
         QTest::newRow("two spaces") << QByteArray("GET  /owlevel.txt HTTP/1.0\r\n") << BAD << QByteArray();
+        QTest::newRow("no target") << QByteArray("GET  HTTP/1.0\r\n") << BAD << QByteArray();
         QTest::newRow("leading space") << QByteArray(" GET /owlevel.txt HTTP/1.0\r\n") << BAD << QByteArray();
         QTest::newRow("trailing space") << QByteArray("GET /owlevel.txt HTTP/1.0 \r\n") << BAD << QByteArray();
         QTest::newRow("four words") << QByteArray("GET /owlevel.txt HTTP/1.0 x\r\n") << BAD << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("GET /owlevel.txt FTP/1.0\r\n") << BAD << QByteArray();
         QTest::newRow("long version") << QByteArray("GET /owlevel.txt HTTP/1.10\r\n") << BAD << QByteArray();
         QTest::newRow("lower-case http") << QByteArray("GET /owlevel.txt http/1.0\r\n") << BAD << QByteArray();
+        QTest::newRow("letters for digits") << QByteArray("GET /owlevel.txt HTTP/a.b\r\n") << BAD << QByteArray();
         QTest::newRow("space in target") << QByteArray("GET /owl evel.txt HTTP/1.0\r\n") << BAD << QByteArray();
         QTest::newRow("non-ASCII target") << QByteArray("GET /\xc3\xa9 HTTP/1.0\r\n") << BAD << QByteArray();
         QTest::newRow("tab separator") << QByteArray("GET\t/owlevel.txt HTTP/1.0\r\n") << BAD << QByteArray();
