@@ -20,10 +20,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -230,15 +232,35 @@ public:
     }
 
     // The whole of `bytes`, or false when the server stops taking them.
-    bool send_all(const QByteArray &bytes)
+    // `progress`, if given, counts what this side's system has taken so far;
+    // it is sent in pieces, so the count moves while a large send blocks.
+    bool send_all(const QByteArray &bytes, std::atomic<qint64> *progress = nullptr)
     {
+        constexpr qsizetype PIECE = 16 * 1024;
         for (qsizetype sent = 0; sent < bytes.size();) {
-            const auto n = ::send(_s, bytes.constData() + sent, static_cast<int>(bytes.size() - sent), 0);
+            const auto n =
+                ::send(_s, bytes.constData() + sent, static_cast<int>(std::min(bytes.size() - sent, PIECE)), 0);
             if (n <= 0)
                 return false;
             sent += n;
+            if (progress)
+                progress->store(sent);
         }
         return true;
+    }
+
+    // Caps what this side's system holds of what is sent, which it would
+    // otherwise let grow with the transfer.
+    void limit_send_buffer(int bytes)
+    {
+        ::setsockopt(_s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char *>(&bytes), sizeof bytes);
+    }
+
+    // How much of what was sent has reached the server's system: what
+    // this side's system took less what it still holds.
+    qint64 delivered(qint64 sent) const
+    {
+        return sent - _unsent();
     }
 
     // Polls until every byte sent has been taken in by the server's system
@@ -545,6 +567,57 @@ private Q_SLOTS:
             reply = client.read_to_end();
         } // closed: the server stops lingering
         QVERIFY2(reply.ended, "no end of stream while the client was connected");
+        QVERIFY(!reply.reset);
+        QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
+    }
+
+    // A client whose answer comes while it is still sending a large body
+    // sends the whole of it, then reads its answer and an orderly end of
+    // stream: the server reads and drops the rest instead of closing on it,
+    // which would reset the connection under the client's feet.
+    //
+    // The server is held by a silent client until more than it drops unread
+    // has reached its system, so that it always lingers; the client goes on
+    // sending meanwhile, from a thread of its own since its sends block.
+    void client_still_sending_reads_its_answer()
+    {
+        ServerTimeouts timeouts = _quick_timeouts();
+        timeouts.head_deadline = 60s;
+        timeouts.linger_deadline = 60s;
+        const auto server = _start(timeouts);
+        QVERIFY(server);
+        QTcpSocket silent;
+        QVERIFY(connect_to(silent, server->port()));
+
+        const QByteArray body(4 * 1024 * 1024, 'b');
+        RawReply reply;
+        bool all_sent = false;
+        bool held_until_arrived = false;
+        {
+            RawClient client(server->port());
+            QVERIFY(client.connected());
+            // So that the body cannot all be on its way before the server
+            // has answered.
+            client.limit_send_buffer(64 * 1024);
+            std::atomic<qint64> sent{0};
+            std::thread sender([&] {
+                all_sent = client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: "
+                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                           &sent);
+            });
+            QElapsedTimer clock;
+            clock.start();
+            while (client.delivered(sent.load()) < 96 * 1024 && clock.elapsed() < 10000)
+                QThread::msleep(5);
+            held_until_arrived = client.delivered(sent.load()) >= 96 * 1024;
+            silent.abort();
+            sender.join();
+            reply = client.read_to_end();
+        } // closed: the server stops lingering
+        QVERIFY2(held_until_arrived, "the request never reached the server's system");
+        QVERIFY2(all_sent, "the server stopped taking the body");
+        QVERIFY2(reply.ended, "no orderly end of stream");
         QVERIFY(!reply.reset);
         QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
         QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
