@@ -111,19 +111,36 @@ private Q_SLOTS:
         QVERIFY2(!black_hole.waitForNewConnection(0), "the proxy was asked");
     }
 
-    // In a network namespace of its own, which has no route at all, not
-    // even loopback's, the user is shown 127.0.0.1 rather than an empty
-    // address ("http://:8000/owlevel.txt").
-    void no_route_gives_loopback()
+    // In a network namespace of its own the user is shown 127.0.0.1 rather
+    // than an empty address ("http://:8000/owlevel.txt") or 0.0.0.0: when
+    // there is no route at all, not even loopback's, and when the route to
+    // the Internet leaves through an interface without an IPv4 address to
+    // send from (a link still waiting for DHCP, say; here loopback, whose
+    // address serves this host only), where the system connects the socket
+    // from 0.0.0.0.
+    void no_usable_route_gives_loopback_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("no route at all") << QString();
+        QTest::newRow("route without an address") << QStringLiteral("ip link set lo up && ip route add default dev lo");
+    }
+
+    void no_usable_route_gives_loopback()
     {
 #ifdef Q_OS_LINUX
+        QFETCH(QString, setup);
+        QStringList wrapper = {QStringLiteral("unshare"), QStringLiteral("-rn")};
+        if (!setup.isEmpty())
+            wrapper << QStringLiteral("sh") << QStringLiteral("-c") << setup + QStringLiteral(" && exec \"$@\"")
+                    << QStringLiteral("sh");
         QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
+        probe.start(wrapper.first(), wrapper.mid(1) << QStringLiteral("true"));
         if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            QSKIP(qPrintable(QStringLiteral("cannot make a network namespace here (unshare -rn): ")
-                             + QString::fromLocal8Bit(probe.readAllStandardError().trimmed()) + probe.errorString()));
+            QSKIP(qPrintable(
+                QStringLiteral("cannot make such a network namespace here (%1): ").arg(wrapper.join(QLatin1Char(' ')))
+                + QString::fromLocal8Bit(probe.readAllStandardError().trimmed()) + probe.errorString()));
         QProcess child;
-        start_child(child, PRINT_ROLE, {QStringLiteral("unshare"), QStringLiteral("-rn")});
+        start_child(child, PRINT_ROLE, wrapper);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput(), QByteArray("[127.0.0.1]\n"));
