@@ -476,18 +476,30 @@ private Q_SLOTS:
 #endif
     }
 
-    // A folder that cannot be made is named with the reason, once.
+    // A folder that cannot be made is named with the reason, once, whether
+    // a file stands on its way or at its own name.
+    void folder_that_cannot_be_made_data()
+    {
+        QTest::addColumn<QString>("folder"); // under a file named "taken"
+        QTest::addRow("a file on the way") << QStringLiteral("taken/previews/");
+        QTest::addRow("a file at its name") << QStringLiteral("taken/");
+    }
     void folder_that_cannot_be_made()
     {
+        QFETCH(QString, folder);
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        const QString file = out.filePath(QStringLiteral("taken"));
-        QVERIFY(write_file(file, "a file, not a folder"));
+        QVERIFY(write_file(out.filePath(QStringLiteral("taken")), "a file, not a folder"));
 
-        const ToolRun run = run_levels_tool({RENDER, _level, OUTPUT, file + QStringLiteral("/previews/")});
+        const QString output = out.filePath(folder);
+        const ToolRun run = run_levels_tool({RENDER, _level, OUTPUT, output});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.startsWith("razirava-levels: render: cannot make the folder "), run.err.constData());
+        const QByteArray named = "razirava-levels: render: cannot make the folder " + QFile::encodeName(output) + ": ";
+        QVERIFY2(run.err.startsWith(named), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
+#ifdef Q_OS_UNIX
+        QCOMPARE(run.err, named + qt_error_string(ENOTDIR).toUtf8() + '\n');
+#endif
     }
 };
 
