@@ -111,6 +111,12 @@ private Q_SLOTS:
             << BASE << _with(BASE, 0, QStringLiteral(" P  G     D")) << _with(BASE, 0, QStringLiteral(" P  GD"))
             << _with(BASE, 0, QStringLiteral(" P  G     D")) << QStringList{}
             << QStringList{QStringLiteral("1:6 door (5, 0)")};
+        // Listed by place like every other finding, not bear before door.
+        QTest::newRow("the bear and the door moved on both sides")
+            << BASE << _with(BASE, 0, QStringLiteral("    G     P D"))
+            << _with(BASE, 0, QStringLiteral("    GD              P"))
+            << _with(BASE, 0, QStringLiteral("    G     P D")) << QStringList{}
+            << QStringList{QStringLiteral("1:6 door (5, 0)"), QStringLiteral("1:21 bear (20, 0)")};
 
         // limits: the sum of both sides' additions, per kind
         const QString crates(GRID_WIDTH, QLatin1Char('@'));
