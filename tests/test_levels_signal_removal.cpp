@@ -155,6 +155,39 @@ private slots:
 #endif
     }
 
+    // A run that makes more files one after another than the registry holds
+    // at once (render of a large pack: a temporary file per picture) never
+    // runs out of room: a file renamed into place or dropped, and a
+    // registration ended, each give their place back, and nothing is left but
+    // what was renamed into place.
+    void files_one_after_another_never_fill_the_registry()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the registry is Unix's");
+#else
+        using namespace ow::levels;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray target = QFile::encodeName(folder.filePath(QStringLiteral("picture.png")));
+        // Twice the registry's 1,024 places of each kind.
+        for (int k = 0; k < 4096; ++k) {
+            TemporaryFile file(target);
+            QVERIFY2(file.handle() >= 0, qPrintable(QStringLiteral("file %1: %2").arg(k).arg(file.error())));
+            QVERIFY(file.name().startsWith(target + '.'));
+            QVERIFY(QFile::exists(QFile::decodeName(file.name())));
+            if (k % 2 == 1)
+                QVERIFY2(file.commit(false), qPrintable(file.error()));
+        }
+        for (int k = 0; k < 2048; ++k) {
+            const int registration = register_removal_on_signal(target);
+            QVERIFY(registration >= 0);
+            unregister_removal_on_signal(registration);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("picture.png")});
+#endif
+    }
+
     // Ctrl+C or kill in the middle of writing pictures ends the run, and no
     // temporary file is left, whatever the thread the signal lands in was
     // doing; it never hangs the process in the handler. A signal that lands
