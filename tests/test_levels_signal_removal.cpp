@@ -159,7 +159,7 @@ private slots:
     // at once (render of a large pack: a temporary file per picture) never
     // runs out of room: a file renamed into place or dropped, and a
     // registration ended, each give their place back, and nothing is left but
-    // what was renamed into place.
+    // what was renamed into place; only 1,024 at once are refused.
     void files_one_after_another_never_fill_the_registry()
     {
 #ifndef Q_OS_UNIX
@@ -185,6 +185,18 @@ private slots:
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("picture.png")});
+
+        // Full (a path never made takes a place as well as any), it says so.
+        QList<int> held;
+        for (int k = 0; k < 1024; ++k) {
+            held << register_removal_on_signal(target + ".never");
+            QVERIFY(held.last() >= 0);
+        }
+        const TemporaryFile refused(target);
+        QCOMPARE(refused.handle(), -1);
+        QCOMPARE(refused.error(), QStringLiteral("too many temporary files at once"));
+        for (const int registration : held)
+            unregister_removal_on_signal(registration);
 #endif
     }
 
