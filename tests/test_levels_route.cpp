@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace ow;
 
@@ -298,6 +299,11 @@ private Q_SLOTS:
             // Black beside the grid lines is the plate: no tile picture has pure black.
             const QRect plate = bounding_box_of(routed, 0xff000000U, inside);
             QCOMPARE(!plate.isEmpty(), numbers);
+            // In the middle of the cell between its lines, to a pixel.
+            if (numbers) {
+                QVERIFY(std::abs((plate.left() - inside.left()) - (inside.right() - plate.right())) <= 1);
+                QVERIFY(std::abs((plate.top() - inside.top()) - (inside.bottom() - plate.bottom())) <= 1);
+            }
             QSet<QPoint> lit;
             for (int y = plate.top(); y <= plate.bottom(); ++y)
                 for (int x = plate.left(); x <= plate.right(); ++x)
