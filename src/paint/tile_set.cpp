@@ -56,41 +56,31 @@ bool _opaque(const QImage &tile)
     return true;
 }
 
-// The device pixels per logical pixel when one scaled copy per size shows
-// exactly what scaling each draw would, else 0. The painter's device
-// transform is asked, not its device: when a widget is rendered elsewhere
-// (grab, render) the device is still the widget but the pixels land on the
-// target. A copy fits only where that transform is a whole scale plus a
-// whole-pixel shift. At scale 1 the painter scales every cell the same way
-// wherever it lies; on denser screens it does only when the picture's scale
-// is whole too: otherwise a device pixel whose centre falls exactly on the
-// edge of a picture pixel is rounded differently depending on where the
-// cell lies.
-int _cacheable_scale(const QPainter &p, QSize size)
+// Whether one scaled copy per tile size shows exactly what scaling each draw
+// would. The painter's device transform is asked, not its device: when a
+// widget is rendered elsewhere (grab, render) the device is still the widget
+// but the pixels land on the target. A copy fits where that transform is a
+// whole-pixel shift at scale 1: there the painter scales every cell the same
+// way wherever it lies. paint_board lays the board out on whole device
+// pixels, so on a dense screen too its tiles are drawn at scale 1, in device
+// pixels; a painter it leaves as it is (one that rotates, shears or mirrors)
+// scales each tile itself.
+bool _cacheable(const QPainter &p, QSize size)
 {
     const QTransform m = p.deviceTransform();
     // A painter set to whole device pixels on a fractional screen keeps a
     // shift a rounding error off whole numbers; a copy still lands on the
     // whole pixel, as any drawing there does.
     const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !whole(m.dx()) || !whole(m.dy()))
-        return 0;
-    const qreal scale = m.m11();
-    const int edge = std::max(size.width(), size.height());
-    if (scale == 1.0)
-        return edge <= MAX_CACHED_EDGE ? 1 : 0;
-    if (scale < 1 || scale != std::round(scale) || scale * edge > MAX_CACHED_EDGE)
-        return 0;
-    const int times = static_cast<int>(scale);
-    return (size.width() * times) % NATIVE_CELL_SIZE == 0 && (size.height() * times) % NATIVE_CELL_SIZE == 0 ? times
-                                                                                                             : 0;
+    if (m.type() > QTransform::TxScale || m.m11() != 1.0 || m.m22() != 1.0 || !whole(m.dx()) || !whole(m.dy()))
+        return false;
+    return std::max(size.width(), size.height()) <= MAX_CACHED_EDGE;
 }
 
 } // namespace
 
 struct TileSet::Scaled {
     QSize size;
-    int scale = 0;
     std::array<QImage, CELL_TYPE_SLOTS> tiles;
 };
 
@@ -127,11 +117,11 @@ int TileSet::loaded_count() const
     return count;
 }
 
-std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(QSize size, int scale) const
+std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(QSize size) const
 {
     std::lock_guard lock(_cache_mutex);
     for (auto it = _cache.begin(); it != _cache.end(); ++it)
-        if ((*it)->size == size && (*it)->scale == scale) {
+        if ((*it)->size == size) {
             std::shared_ptr<const Scaled> found = *it;
             _cache.erase(it);
             _cache.push_back(found);
@@ -140,12 +130,10 @@ std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(QSize size, int scal
 
     auto made = std::make_shared<Scaled>();
     made->size = size;
-    made->scale = scale;
     for (int i = 0; i < CELL_TYPE_SLOTS; ++i) {
         if (_pictures[i].isNull())
             continue;
-        QImage tile(size * scale, QImage::Format_ARGB32_Premultiplied);
-        tile.setDevicePixelRatio(scale);
+        QImage tile(size, QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
         {
             // Source-over onto full transparency leaves exactly the source
@@ -163,8 +151,7 @@ std::shared_ptr<const TileSet::Scaled> TileSet::_scaled_for(QSize size, int scal
 
 TileSet::Brush TileSet::brush(QPainter &p, QSize size) const
 {
-    const int scale = _cacheable_scale(p, size);
-    return Brush(p, *this, size, scale ? _scaled_for(size, scale) : nullptr);
+    return Brush(p, *this, size, _cacheable(p, size) ? _scaled_for(size) : nullptr);
 }
 
 TileSet::Brush::Brush(QPainter &p, const TileSet &set, QSize size, std::shared_ptr<const Scaled> scaled)

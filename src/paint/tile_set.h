@@ -6,8 +6,8 @@
 // must not run while any of them does.
 //
 // Each tile shows the picture's top-left 20 x 20 pixels scaled without
-// smoothing to c x c. The scaled copies are made once per tile size (and
-// screen density) by the very same painter call that would scale each cell,
+// smoothing to c x c. The scaled copies are made once per tile size in
+// device pixels by the very same painter call that would scale each cell,
 // so what lands on screen is pixel for pixel the same, only faster. A few
 // sizes are kept at once, so rendering at 40 while the board shows 20 does
 // not throw the board's copies away. Tiles need not be square: a board laid
@@ -75,7 +75,7 @@ public:
     Brush brush(QPainter &p, QSize size) const;
 
 private:
-    std::shared_ptr<const Scaled> _scaled_for(QSize size, int scale) const;
+    std::shared_ptr<const Scaled> _scaled_for(QSize size) const;
 
     // Indexed by cell type; null images for pictures that did not load.
     std::array<QImage, CELL_TYPE_SLOTS> _pictures;
