@@ -184,6 +184,9 @@ private Q_SLOTS:
         // enlarged.
         QTest::newRow("10 at 2x") << 10 << qreal(2);
         QTest::newRow("13 at 2x") << 13 << qreal(2);
+        // Tiles too big to keep copies of (162 device pixels) are drawn
+        // straight from the pictures: a size a hand-edited store can give.
+        QTest::newRow("81 at 2x") << 81 << qreal(2);
     }
     void tiles_match_direct_scaling()
     {

@@ -37,13 +37,8 @@ QPointF _pointer_in_window(const QWidget &receiver, const QMouseEvent &event)
 LevelWidget::LevelWidget(const QString &images_dir, QWidget *parent) : QWidget(parent)
 {
     _load_images(images_dir);
-    _first_paint = true;
     set_cell_size(prefs::get_cell_size());
     setFocusPolicy(Qt::StrongFocus);
-    _drag_enabled = false;
-    _drag_type = CellType::EMPTY;
-    _last_x = 0;
-    _last_y = 0;
     _level_observer = add_level_observer([this] { update(); });
 }
 
