@@ -2,6 +2,7 @@
 // called directly: each case runs in a child process of its own, which the
 // signal then ends, and the test looks at what the child left behind.
 
+#include "attributes_file.h"
 #include "temporary_file.h"
 
 #include <QDeadlineTimer>
@@ -24,7 +25,14 @@ namespace {
 
 #ifdef Q_OS_UNIX
 // What a child does before a signal ends it.
-enum class Before { REGISTERED, UNREGISTERED, TEMPORARY_FILE, REGISTERED_AFTER_THE_LAST_ONE_LEFT };
+enum class Before {
+    REGISTERED,
+    UNREGISTERED,
+    TEMPORARY_FILE,
+    REGISTERED_AFTER_THE_LAST_ONE_LEFT,
+    REGISTERED_WHILE_ANOTHER_FILE_WAS_RENAMED,
+    LOCK_LET_GO_THEN_TAKEN_BY_ANOTHER_RUN,
+};
 
 // Makes `name` (with O_EXCL, as the registry asks) and leaves it empty.
 bool _create(const QByteArray &name)
@@ -72,6 +80,28 @@ int _child(Before before, const QByteArray &folder, int signal)
             return 125;
         unregister_removal_on_signal(last);
         if (!_create(name) || register_removal_on_signal(name) < 0)
+            return 125;
+        break;
+    }
+    case Before::REGISTERED_WHILE_ANOTHER_FILE_WAS_RENAMED: {
+        // As merge's copies of piped versions stay registered while OUT is
+        // written aside and renamed into place.
+        if (!_create(name) || register_removal_on_signal(name) < 0)
+            return 125;
+        TemporaryFile picture(folder + "/picture.png");
+        if (picture.handle() < 0 || !picture.commit(false))
+            return 125;
+        break;
+    }
+    case Before::LOCK_LET_GO_THEN_TAKEN_BY_ANOTHER_RUN: {
+        // A git-setup that gave up removes its lock; the lock another run
+        // then takes is that run's, which a signal here must leave alone.
+        {
+            AttributesLock lock(QFile::decodeName(folder + "/attributes"));
+            if (QString error; !lock.acquire(&error))
+                return 125;
+        }
+        if (!_create(folder + "/attributes.lock"))
             return 125;
         break;
     }
@@ -130,6 +160,12 @@ private slots:
         QTest::newRow("a temporary file") << int(Before::TEMPORARY_FILE) << SIGINT << QStringList();
         QTest::newRow("registered once the registry had room again")
             << int(Before::REGISTERED_AFTER_THE_LAST_ONE_LEFT) << SIGHUP << QStringList();
+        QTest::newRow("registered while another file was renamed into place")
+            << int(Before::REGISTERED_WHILE_ANOTHER_FILE_WAS_RENAMED) << SIGINT
+            << QStringList{QStringLiteral("picture.png")};
+        QTest::newRow("a lock let go, then taken by another run")
+            << int(Before::LOCK_LET_GO_THEN_TAKEN_BY_ANOTHER_RUN) << SIGTERM
+            << QStringList{QStringLiteral("attributes.lock")};
 #endif
     }
     void a_signal_removes_what_is_registered()
@@ -157,8 +193,8 @@ private slots:
 
     // A run that makes more files one after another than the registry holds
     // at once (render of a large pack: a temporary file per picture) never
-    // runs out of room: a file renamed into place or dropped, and a
-    // registration ended, each give their place back, and nothing is left but
+    // runs out of room: a file renamed into place or dropped, a lock let go
+    // and a registration ended each give their place back, and nothing is left but
     // what was renamed into place; only 1,024 at once are refused.
     void files_one_after_another_never_fill_the_registry()
     {
@@ -183,6 +219,18 @@ private slots:
             QVERIFY(registration >= 0);
             unregister_removal_on_signal(registration);
         }
+        // A lock let go (as git-setup's when it gives up) is gone, and so is
+        // its registration.
+        const QString attributes = folder.filePath(QStringLiteral("attributes"));
+        for (int k = 0; k < 2048; ++k) {
+            {
+                AttributesLock lock(attributes);
+                QString error;
+                QVERIFY2(lock.acquire(&error), qPrintable(error));
+            }
+            QVERIFY(!QFile::exists(attributes + QStringLiteral(".lock")));
+        }
+        QVERIFY(TemporaryFile(target).handle() >= 0);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("picture.png")});
 
