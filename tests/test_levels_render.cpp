@@ -77,6 +77,32 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(run.out, "PNG"), first);
     }
 
+    // The grid covers every pixel of its picture, so its PNG has no alpha
+    // channel, which keeps it smaller; the whole board has clear pixels
+    // around its palette and keeps them. A viewer shows both alike, but
+    // whoever counts on the size or the format of the file sees it.
+    void alpha_channel_only_on_the_whole_board_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("the grid") << QStringList{} << false;
+        QTest::newRow("the grid with its route") << QStringList{QStringLiteral("--route")} << false;
+        QTest::newRow("the whole board") << QStringList{QStringLiteral("--board")} << true;
+    }
+    void alpha_channel_only_on_the_whole_board()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, alpha);
+        const ToolRun run = run_levels_tool(QStringList{QStringLiteral("render")} + options
+                                            + QStringList{_level, QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(run.status, 0);
+        // The colour type in the PNG's header: 2 is RGB, 6 RGB with alpha.
+        QCOMPARE(run.out.mid(12, 4), QByteArray("IHDR"));
+        QCOMPARE(int(run.out.at(25)), alpha ? 6 : 2);
+        const QImage picture = QImage::fromData(run.out, "PNG");
+        QCOMPARE(picture.hasAlphaChannel(), alpha);
+    }
+
     // render --diff OLD NEW: NEW exactly as plain render draws it, but for a
     // frame in the mark colour round each cell where OLD differs.
     void diff_frames_the_changed_cells_data()
@@ -148,6 +174,8 @@ private Q_SLOTS:
                                                        QStringLiteral("-o"), out + QStringLiteral("/a.png")}
                                         << QStringLiteral("from 1 to 98") << QStringList{};
         QTest::newRow("no output") << QStringList{level} << QStringLiteral("no output given") << QStringList{};
+        QTest::newRow("empty output name") << QStringList{level, QStringLiteral("-o"), QString()}
+                                           << QStringLiteral("the output name is empty") << QStringList{};
         QTest::newRow("no file") << QStringList{QStringLiteral("-o"), out + QStringLiteral("/a.png")}
                                  << QStringLiteral("no FILE to render") << QStringList{};
         QTest::newRow("two files, one picture")
