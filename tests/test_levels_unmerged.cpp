@@ -182,18 +182,33 @@ private Q_SLOTS:
     }
 
     // Git's message when it refuses is passed on whole, however many lines
-    // it wraps it over, without its hints.
+    // it wraps it over, without its hints, whether they follow it or come
+    // first (as git's hint about a hook it ignored does).
+    void passes_on_gits_whole_message_data()
+    {
+        QTest::addColumn<QByteArray>("said"); // on git's standard error, as printf's format
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("wrapped, a hint after")
+            << QByteArray(
+                   "The following paths are refused, in a message\\nthat git wrapped.\\nlevels/level.txt\\n"
+                   "hint: Use the --some option.\\n")
+            << QByteArray("The following paths are refused, in a message that git wrapped. levels/level.txt");
+        QTest::newRow("hints first") << QByteArray(
+            "hint: The hook was ignored because it is not set as executable.\\n"
+            "hint: You can disable this warning.\\nfatal: Unable to write new index file\\n")
+                                     << QByteArray("Unable to write new index file");
+    }
     void passes_on_gits_whole_message()
     {
+        QFETCH(QByteArray, said);
+        QFETCH(QByteArray, message);
         QCOMPARE(_merge(BASE, OURS, THEIRS), 1);
         const QString bin = repo().home_path(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
-        QVERIFY(write_file(bin + QStringLiteral("/git"),
-                           "#!/bin/sh\ncase \" $* \" in *\" add \"*)\n"
-                           "  printf 'The following paths are refused, in a message\\nthat git wrapped.\\n"
-                           "levels/level.txt\\nhint: Use the --some option.\\n' >&2\n  exit 1;;\nesac\nexec '"
-                               + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git")))
-                               + "' \"$@\"\n"));
+        QVERIFY(
+            write_file(bin + QStringLiteral("/git"),
+                       "#!/bin/sh\ncase \" $* \" in *\" add \"*)\n  printf '" + said + "' >&2\n  exit 1;;\nesac\nexec '"
+                           + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git"))) + "' \"$@\"\n"));
         QVERIFY(QFile::setPermissions(bin + QStringLiteral("/git"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const ToolRun resolve = _tool({QStringLiteral("resolve")}, [&](QProcess &process) {
@@ -202,9 +217,8 @@ private Q_SLOTS:
             process.setProcessEnvironment(env);
         });
         QCOMPARE(resolve.err,
-                 QByteArray("razirava-levels: resolve: levels/level.txt: merged cleanly and written, but not staged: "
-                            "git: The following paths are refused, in a message that git wrapped. "
-                            "levels/level.txt\n"));
+                 "razirava-levels: resolve: levels/level.txt: merged cleanly and written, but not staged: git: "
+                     + message + '\n');
         QCOMPARE(resolve.status, 2);
     }
 
