@@ -81,6 +81,11 @@ private Q_SLOTS:
         // Qt tries the platforms of a list in turn.
         row("unreachable X11, then offscreen", {}, {"QT_QPA_PLATFORM=xcb;offscreen", "DISPLAY=:4095"}, "") << QString();
 
+        // Started from cron or over ssh: no session's folder, no display.
+        row("nothing set at all", {}, {}, "") << unset;
+        row("WAYLAND_DISPLAY a name, no XDG_RUNTIME_DIR", {}, {"WAYLAND_DISPLAY=wayland-0"}, "")
+            << QStringLiteral("the display wayland-0 cannot be reached");
+
         // A Wayland session: the compositor's socket where clients look.
         row("wayland-0 in XDG_RUNTIME_DIR", {}, {"XDG_RUNTIME_DIR={dir}"}, "wayland-0") << QString();
         row("WAYLAND_DISPLAY in XDG_RUNTIME_DIR", {}, {"XDG_RUNTIME_DIR={dir}", "WAYLAND_DISPLAY=wayland-7"},
