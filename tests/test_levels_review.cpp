@@ -204,20 +204,26 @@ private slots:
         QTest::addColumn<QByteArray>("after"); // what the level becomes; empty: a symbolic link
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<bool>("committed"); // the change a commit's rather than the work tree's
         const QStringList finishable{QStringLiteral("Before"), QStringLiteral("Run before")};
         QTest::newRow("not UTF-8") << finishable_level() << finishable_level().replace(0, 1, "\xff")
-                                   << QStringLiteral("finishable in 6 moves \u2192 unreadable: ") << finishable;
+                                   << QStringLiteral("finishable in 6 moves \u2192 unreadable: ") << finishable
+                                   << false;
         QTest::newRow("too large") << finishable_level() << QByteArray(2 * 1024 * 1024, '*')
                                    << QStringLiteral("finishable in 6 moves \u2192 unreadable: it is larger than 1 MiB")
-                                   << finishable;
+                                   << finishable << false;
         QTest::newRow("a symbolic link") << finishable_level() << QByteArray()
                                          << QStringLiteral("finishable in 6 moves \u2192 unreadable: a symbolic link")
-                                         << finishable;
+                                         << finishable << false;
         // Worse for the new error, with no run lost.
         QTest::newRow("not UTF-8, from a level that could not be finished")
             << broken_level() << broken_level().replace(0, 1, "\xff")
             << QStringLiteral("not finishable: unreachable-candy at (7, 0) and 1 more \u2192 unreadable: ")
-            << QStringList{QStringLiteral("Before")};
+            << QStringList{QStringLiteral("Before")} << false;
+        // Read from git's objects, not from the disk.
+        QTest::newRow("too large, in a commit")
+            << finishable_level() << QByteArray(2 * 1024 * 1024, '*')
+            << QStringLiteral("finishable in 6 moves \u2192 unreadable: it is larger than 1 MiB") << finishable << true;
     }
 
     void sides_that_cannot_be_read()
@@ -226,6 +232,7 @@ private slots:
         QFETCH(QByteArray, after);
         QFETCH(QString, verdict);
         QFETCH(QStringList, pictures);
+        QFETCH(bool, committed);
         QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
         QVERIFY(repo().write(QStringLiteral("level.txt"), before));
         QVERIFY(repo().write(QStringLiteral("data.txt"), QByteArray("\0\1\2 binary", 9)));
@@ -236,7 +243,12 @@ private slots:
         else
             QVERIFY(repo().write(QStringLiteral("level.txt"), after));
         QVERIFY(repo().write(QStringLiteral("data.txt"), QByteArray("\0\1\3 <b>", 8)));
-        const ToolRun run = repo().tool({QStringLiteral("review"), OUT, PAGE});
+        QStringList review{QStringLiteral("review"), OUT, PAGE};
+        if (committed) {
+            QVERIFY(repo().commit_all(QStringLiteral("two")));
+            review << QStringLiteral("HEAD~1") << QStringLiteral("HEAD");
+        }
+        const ToolRun run = repo().tool(review);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 1);
         const QByteArray html = _page();
