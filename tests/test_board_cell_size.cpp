@@ -67,6 +67,24 @@ private Q_SLOTS:
         QCOMPARE(_modified, 0);
     }
 
+    // A drag under way when the board is given a size it cannot use goes no
+    // further: the mouse is ignored rather than divided by the size.
+    void unusable_cell_size_mid_drag_data() { unusable_cell_size_data(); }
+    void unusable_cell_size_mid_drag()
+    {
+        QFETCH(int, c);
+        LevelWidget board(_pictures);
+        set_current_cell_type(CellType::BRICK);
+        press(board, centre(2, 2));
+        move_held(board, centre(3, 2));
+        const Grid before = grid();
+        board.set_cell_size(c);
+        move_held(board, centre(5, 2));
+        release(board, centre(5, 2));
+        QCOMPARE(grid(), before);
+        QCOMPARE(_modified, 2);
+    }
+
     void largest_cell_size_is_usable()
     {
         prefs::set_cell_size(98);

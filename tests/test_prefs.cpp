@@ -320,6 +320,20 @@ private Q_SLOTS:
 #endif
     }
 
+    // The editor's own store is the one earlier versions wrote, so a user's
+    // preferences carry over. Only read: nothing is written to it.
+    void user_store_is_the_editors_own()
+    {
+        prefs::init();
+        const QSettings *store = prefs::settings();
+        QVERIFY(store);
+        QCOMPARE(store->organizationName(), QStringLiteral("Harrowmere"));
+        QCOMPARE(store->applicationName(), QStringLiteral("RAZirava"));
+        QCOMPARE(store->format(), QSettings::NativeFormat);
+        QCOMPARE(store->scope(), QSettings::UserScope);
+        prefs::close();
+    }
+
     void closing_writes_back_and_forgets_the_store()
     {
         _touch(QStringLiteral("a"));
