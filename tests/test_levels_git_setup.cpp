@@ -52,6 +52,12 @@ private Q_SLOTS:
             << QByteArray("*.png binary\r\nlevels/*.txt merge=razirava diff=razirava") << levels
             << QByteArray("*.png binary\r\nlevels/*.txt merge=razirava diff=razirava -whitespace")
             << QByteArray(".gitattributes: upgraded: levels/*.txt merge=razirava diff=razirava -whitespace\n");
+        // The word goes after the last attribute, not after the blanks an
+        // editor left at the line's end.
+        QTest::newRow("upgraded before blanks at its end")
+            << QByteArray("levels/*.txt merge=razirava diff=razirava \t\n# end \n") << levels
+            << QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace \t\n# end \n")
+            << QByteArray(".gitattributes: upgraded: levels/*.txt merge=razirava diff=razirava -whitespace\n");
         // One line, as a Windows clone writes "* text=auto": the line added
         // ends as that one does.
         QTest::newRow("added after one CR LF line")
