@@ -132,6 +132,18 @@ private Q_SLOTS:
                             "far.lvl:12:8: (7, 11) candy 2 after 22 moves\n"));
     }
 
+    // One candy one move away: the words for one, not for many.
+    void says_one_in_the_singular()
+    {
+        QVERIFY(
+            !_write(QStringLiteral("near.lvl"), NINE_ROWS + NINE_ROWS + QStringList{QStringLiteral("PGD")}).isEmpty());
+        const ToolRun run = run_levels_tool({QStringLiteral("route"), QStringLiteral("near.lvl")}, _dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out,
+                 QByteArray("near.lvl: 2 moves through 1 candy to the door at (2, 18)\n"
+                            "near.lvl:19:2: (1, 18) candy 1 after 1 move\n"));
+    }
+
     void json_holds_the_whole_route()
     {
         QVERIFY(!_write(QStringLiteral("far.lvl"), FAR_FIRST).isEmpty());
