@@ -52,6 +52,9 @@ const OddName ODD_NAMES[] = {
     {"emoji", "smile\xF0\x9F\x98\x80", QStringLiteral("smile\U0001F600")},
     {"Latin-1 byte before an emoji", "\xE9\xF0\x9F\x98\x80", QStringLiteral("\uFFFD\U0001F600")},
     {"emoji cut short", "smile\xF0\x9F\x98", QStringLiteral("smile\uFFFD\uFFFD\uFFFD")},
+    {"Latin-1 byte before a euro sign", "\xE9\xE2\x82\xAC", QStringLiteral("\uFFFD\u20AC")},
+    // The three bytes UTF-8 would give a surrogate, which no character has.
+    {"a surrogate's bytes", "\xED\xA0\x80", QStringLiteral("\uFFFD\uFFFD\uFFFD")},
 };
 
 #ifdef Q_OS_UNIX
