@@ -129,6 +129,17 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("problem");
         QTest::newRow("no page") << QStringList() << QByteArray("no output given");
+        QTest::newRow("an empty page name") << QStringList{OUT, QString()} << QByteArray("the output name is empty");
+        // Each written once: the second would silently win over the first.
+        QTest::newRow("two pages") << QStringList{OUT, QStringLiteral("other.html"), OUT, PAGE}
+                                   << QByteArray("one page and one summary at the most");
+        QTest::newRow("two summaries") << QStringList{QStringLiteral("--summary"),
+                                                      QStringLiteral("a.md"),
+                                                      QStringLiteral("--summary"),
+                                                      QStringLiteral("b.md"),
+                                                      OUT,
+                                                      PAGE}
+                                       << QByteArray("one page and one summary at the most");
         QTest::newRow("cells too large") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("50"), OUT, PAGE}
                                          << QByteArray("--cell-size must be a whole number from 1 to 49, not '50'");
         QTest::newRow("cells of nothing") << QStringList{QStringLiteral("--cell-size"), QStringLiteral("0"), OUT, PAGE}
@@ -151,7 +162,9 @@ private slots:
         QVERIFY2(run.err.startsWith("razirava-levels: " + problem), run.err.constData());
         QVERIFY(run.err.contains("Usage: razirava-levels review "));
         QCOMPARE(run.status, 2);
-        QVERIFY(!QFileInfo::exists(repo().path(PAGE)));
+        for (const QString &written :
+             {PAGE, QStringLiteral("other.html"), QStringLiteral("a.md"), QStringLiteral("b.md")})
+            QVERIFY2(!QFileInfo::exists(repo().path(written)), qPrintable(written));
     }
 
     // A page that cannot be written to standard output is the one error line.
