@@ -1,7 +1,8 @@
 // razirava-levels review's outputs: the page on standard output, the
 // summary appended into a pipe, and every error path (an unknown revision,
 // no merge base, no repository, a page or summary that cannot be written,
-// a usage error) as the one error line with the page untouched.
+// a usage error, missing tile pictures) as the one error line with the page
+// untouched.
 
 #include "git_test_case.h"
 #include "review_page_reading.h"
@@ -181,6 +182,29 @@ private slots:
         QCOMPARE(run.err,
                  "razirava-levels: review: the page could not be written: " + qt_error_string(ENOSPC).toUtf8() + '\n');
         QCOMPARE(run.status, 2);
+    }
+
+    // Without its tile pictures review says where it looked and fails
+    // before any page is written, as render does.
+    void missing_pictures_are_named()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a copy of the program on its own would lack the Qt libraries it needs to start");
+#endif
+        QVERIFY(repo().write(QStringLiteral(".gitattributes"), level_attributes()));
+        QVERIFY(repo().commit(QStringLiteral("a.txt"), finishable_level(), QStringLiteral("one")));
+        QVERIFY(repo().write(QStringLiteral("a.txt"), longer_level()));
+        // The program and its drawing module in a folder of their own.
+        const QString alone = repo().home_path(QStringLiteral("alone"));
+        const QString copy = alone + QLatin1Char('/') + QFileInfo(LEVELS_TOOL_PATH).fileName();
+        const QString module = alone + QStringLiteral("/" RENDER_MODULE);
+        QVERIFY(QDir().mkpath(QFileInfo(module).path()));
+        QVERIFY(QFile::copy(LEVELS_TOOL_PATH, copy));
+        QVERIFY(QFile::copy(QFileInfo(LEVELS_TOOL_PATH).dir().filePath(QStringLiteral(RENDER_MODULE)), module));
+        const ToolRun run = run_program(copy, {QStringLiteral("review"), OUT, PAGE}, repo().top());
+        QVERIFY2(run.err.startsWith("razirava-levels: review: tile pictures missing from"), run.err.constData());
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFileInfo::exists(repo().path(PAGE)));
     }
 
     // The page on standard output, and an empty change.
