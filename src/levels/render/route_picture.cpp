@@ -1,8 +1,6 @@
 #include "route_picture.h"
 
 #include "bear_moves.h"
-#include "board_geometry.h"
-#include "level_text.h"
 
 #include <QPoint>
 
@@ -40,18 +38,6 @@ QStringList unframed_reasons(const RoutePlan &plan)
         reasons << reason;
     }
     return reasons;
-}
-
-QImage route_picture(QStringView text, int cell_size, const TileSet &tiles)
-{
-    // QPainter only warns about a picture it got no memory for, and then
-    // draws nothing; so whether there is room for one is asked first.
-    if (!is_usable_cell_size(cell_size)
-        || QImage(GRID_WIDTH * cell_size, GRID_HEIGHT * cell_size, QImage::Format_RGB32).isNull())
-        return QImage();
-    BoardScene scene{decode_grid(text), cell_size, false, PLACEABLE_TYPES.front()};
-    add_route(scene, plan_route(text));
-    return board_image(scene, tiles);
 }
 
 } // namespace ow::levels

@@ -6,12 +6,9 @@
 
 #include "board_painter.h"
 #include "route_command.h"
-#include "tile_set.h"
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 namespace ow::levels {
 
@@ -27,11 +24,5 @@ void add_route(BoardScene &scene, const RoutePlan &plan);
 // words of NO_RUN_MESSAGE when no error says why. Empty for a plan with a
 // run and for one whose every error is framed.
 QStringList unframed_reasons(const RoutePlan &plan);
-
-// The route picture of a level file's text (as read_level_file() gives it)
-// at cell size `cell_size`, the grid's 19 rows alone (28c x 19c): exactly
-// what `render --route --cell-size C` writes. A null image for a cell size
-// that cannot be used, or when there is no memory for the picture.
-QImage route_picture(QStringView text, int cell_size, const TileSet &tiles);
 
 } // namespace ow::levels
