@@ -13,7 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace ow;
 
@@ -64,6 +70,48 @@ private Q_SLOTS:
             }
             QCOMPARE(items, expected[m].second);
         }
+    }
+
+    // The address to set in the tester app reaches standard output as soon
+    // as the window is up, even when that is a pipe or a file (a launcher's
+    // log, `razirava | tee`), whose output the C library holds back.
+    void start_lines_reach_a_pipe_at_once()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("standard output is redirected through POSIX descriptors");
+#else
+        _window.reset();
+        std::fflush(stdout);
+        int ends[2];
+        QVERIFY(::pipe(ends) == 0);
+        QVERIFY(::fcntl(ends[0], F_SETFL, O_NONBLOCK) == 0);
+        const int saved_stdout = ::dup(STDOUT_FILENO);
+        QVERIFY(saved_stdout >= 0);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+        // Fully buffered, as the C library makes it for a pipe or a file, even
+        // when this test runs in a terminal.
+        std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
+        _open_window();
+        // Whatever reached the pipe, read before anything flushes it.
+        QByteArray written;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            written.append(buffer, n);
+
+        std::fflush(stdout);
+        ::dup2(saved_stdout, STDOUT_FILENO);
+        ::close(saved_stdout);
+        ::close(ends[0]);
+
+        const QByteArray prefix = "Current IP address : ";
+        const qsizetype at = written.indexOf(prefix);
+        QVERIFY2(at >= 0, written.constData());
+        const QByteArray address = written.mid(at + prefix.size()).split('\n').constFirst();
+        QVERIFY(!address.isEmpty());
+        QCOMPARE(written.mid(at), prefix + address + "\nOstrawick Level : http://" + address + ":8000/owlevel.txt\n");
+#endif
     }
 
     void quitting_a_saved_level_asks_nothing()
