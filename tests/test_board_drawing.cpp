@@ -151,12 +151,15 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(32, 422), BLACK);
         for (int k = 0; k < PALETTE_SLOTS; ++k)
             QCOMPARE(image.pixelColor(slot_left(k, 20) + 3, 403), TAN);
+        // What the window's test of the installed pictures counts on.
+        QCOMPARE(board.tiles().loaded_count(), 0);
     }
 
     void type_without_picture_draws_as_empty()
     {
         LevelWidget board(_no_crate);
         load_cells({{QPoint(2, 2), CellType::CRATE}, {QPoint(14, 9), CellType::CRATE}});
+        QCOMPARE(board.tiles().loaded_count(), int(CELL_IMAGE.size()) - 1);
         const QImage with_crates = render_board(board);
         load_cells({});
         QCOMPARE(with_crates, render_board(board));
