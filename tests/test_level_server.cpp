@@ -623,6 +623,25 @@ private Q_SLOTS:
         QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
     }
 
+    // A client that has read its whole answer but keeps its side of the
+    // connection open (nc still waiting on its input, say) does not hold up
+    // the next client: a request without a body is closed as soon as its
+    // answer is out, with no lingering for the client to close first.
+    void finished_client_left_open_does_not_hold_the_next()
+    {
+        ServerTimeouts timeouts = _quick_timeouts();
+        timeouts.linger_deadline = 60s;
+        const auto server = _start(timeouts);
+        QVERIFY(server);
+        RawClient left_open(server->port());
+        QVERIFY(left_open.connected());
+        QVERIFY(left_open.send_all("GET /owlevel.txt HTTP/1.0\r\n\r\n"));
+        const RawReply reply = left_open.read_to_end();
+        QVERIFY(reply.ended);
+        QCOMPARE(_parse_response(reply.bytes).body, _encode_level());
+        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level());
+    }
+
     void silent_client_dropped_then_next_served()
     {
         const auto server = _start();
