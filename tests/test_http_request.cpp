@@ -110,6 +110,8 @@ private Q_SLOTS:
                                                    << OK << _request_line_of(R).mid(4, R - 13);
         QTest::newRow("request line past limit") << _request_line_of(R + 1) + "\r\n\r\n"
                                                  << HeadStatus::URI_TOO_LONG << QByteArray();
+        QTest::newRow("request line past limit, LF") << _request_line_of(R + 1) + "\n\n"
+                                                     << HeadStatus::URI_TOO_LONG << QByteArray();
         QTest::newRow("past limit, unfinished") << _request_line_of(R + 1) << HeadStatus::URI_TOO_LONG << QByteArray();
         QTest::newRow("at limit with its CR") << _request_line_of(R) + "\r" << MORE << QByteArray();
         QTest::newRow("CR inside counts") << _request_line_of(R) + "\rx" << HeadStatus::URI_TOO_LONG << QByteArray();
