@@ -426,10 +426,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("theirs");
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("crlf"); // ours with CR LF line ends, the base and theirs with LF
         QTest::newRow("the level") << LEVEL << THEIRS
-                                   << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0;
+                                   << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0 << false;
         QTest::newRow("its folder") << QStringLiteral("levels") << THEIRS
-                                    << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0;
+                                    << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0 << false;
+        // With no file to take them from, the line ends are ours.
+        QTest::newRow("the level, ours with CR LF")
+            << LEVEL << THEIRS << QByteArray("levels/level.txt: merged cell by cell and staged\n") << 0 << true;
         QTest::newRow("with a conflict")
             << LEVEL << _with(BASE, {{3, 5, '|'}})
             << QByteArray(
@@ -437,7 +441,7 @@ private Q_SLOTS:
                    "in ours, ladder in theirs; the merge keeps ours [merge-conflict]\n"
                    "levels/level.txt: merged cell by cell with 1 conflict (ours kept there); not staged: fix "
                    "it, then git add it\n")
-            << 1;
+            << 1 << false;
     }
 
     // A level git left conflicted, deleted in the work tree (by hand, by a
@@ -449,7 +453,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, theirs);
         QFETCH(QByteArray, report);
         QFETCH(int, status);
-        QCOMPARE(_merge(BASE, OURS, theirs), 1);
+        QFETCH(bool, crlf);
+        const auto lines = [crlf](const QByteArray &text) { return crlf ? crlf_lines(text) : text; };
+        QCOMPARE(_merge(BASE, lines(OURS), theirs), 1);
         QVERIFY(QFileInfo(repo().path(deleted)).isDir() ? QDir(repo().path(deleted)).removeRecursively()
                                                         : QFile::remove(repo().path(deleted)));
         const ToolRun resolve = _tool({QStringLiteral("resolve")});
@@ -459,7 +465,7 @@ private Q_SLOTS:
                  "index\n"
                      + report);
         QCOMPARE(resolve.status, status);
-        const QByteArray merged = status == 0 ? MERGED : OURS;
+        const QByteArray merged = lines(status == 0 ? MERGED : OURS);
         QCOMPARE(read_file(repo().path(LEVEL)), merged);
         if (status == 0)
             QVERIFY(_staged_as(merged));
