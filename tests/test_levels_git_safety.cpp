@@ -136,6 +136,13 @@ private Q_SLOTS:
                    "razirava-levels: check: levels/07.txt: the conflict lookup in git was skipped: git "
                    "cat-file did not finish within 10 s\n")
             << 1;
+        // The sizes come, the bytes do not.
+        QTest::newRow("check, git never gives a version's bytes")
+            << QByteArray("case \"$*\" in *\"cat-file --batch\") exec sleep 300;; esac\nexec '%1' \"$@\"\n") << check
+            << QByteArray(
+                   "razirava-levels: check: levels/07.txt: the conflict lookup in git was skipped: git "
+                   "cat-file did not finish within 10 s\n")
+            << 1;
         QTest::newRow("resolve, git never answers")
             << QByteArray("exec sleep 300\n") << QStringList{QStringLiteral("resolve")}
             << QByteArray("razirava-levels: resolve: git rev-parse did not finish within 10 s\n") << 2;
