@@ -250,6 +250,22 @@ private Q_SLOTS:
         QCOMPARE(repo().tool({SETUP, QStringLiteral("--global")}, outside).status, 0);
     }
 
+    // A config file git cannot read: git's complaint is the error, before
+    // anything is written (not the default attributes file either).
+    void unreadable_config_writes_nothing()
+    {
+        const QByteArray config = "[core\n\tbroken\n";
+        QVERIFY(write_file(repo().home_path(QStringLiteral(".gitconfig")), config));
+        const QString outside = _outside();
+        const ToolRun run = repo().tool({SETUP, QStringLiteral("--global"), QStringLiteral("levels/*.txt")}, outside);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("razirava-levels: git-setup: git: "), run.err);
+        QVERIFY2(run.err.contains(QFile::encodeName(repo().home_path(QStringLiteral(".gitconfig")))), run.err);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(read_file(repo().home_path(QStringLiteral(".gitconfig"))), config);
+        QVERIFY(!QFileInfo::exists(repo().home_path(QStringLiteral(".config/git/attributes"))));
+    }
+
     // In a repository, a relative core.attributesFile is a file at the top
     // of its work tree, wherever the report runs from.
     void report_reads_the_file_git_reads_here()
