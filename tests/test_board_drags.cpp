@@ -416,6 +416,27 @@ private Q_SLOTS:
         QCOMPARE(_encode_level(), level);
         QCOMPARE(_modified, 0);
     }
+
+    // What the window receives on the board (a dense screen's rounding hands
+    // it the board's last device pixels) is the board's alone: the drag
+    // paints as on the board itself and the window sees none of it.
+    void window_passes_on_drags_over_the_board()
+    {
+        CountingWindow window;
+        auto *board = new LevelWidget(_pictures, &window);
+        window.resize(board->width() + 100, board->height());
+        board->take_edge_presses_from_window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        set_current_cell_type(CellType::BRICK);
+        press(window, centre(2, 5));
+        move_held(window, centre(4, 5));
+        release(window, centre(4, 5));
+        QCOMPARE(window.received, QList<QEvent::Type>{});
+        for (int x = 2; x <= 4; ++x)
+            QCOMPARE(cell_at(x, 5), CellType::BRICK);
+        QCOMPARE(_modified, 3);
+    }
 };
 
 QTEST_MAIN(TestBoardDrags)
