@@ -138,6 +138,18 @@ inline void drag_through(QWidget &w, const QList<QPoint> &cells, int c = ow::DEF
     release(w, centre(cells.last().x(), cells.last().y(), c));
 }
 
+// A window that holds a board and counts the mouse events it gets itself.
+class CountingWindow : public QWidget
+{
+public:
+    QList<QEvent::Type> received;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { received << event->type(); }
+    void mouseMoveEvent(QMouseEvent *event) override { received << event->type(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { received << event->type(); }
+};
+
 // Folders of test pictures for boards, a settings store, and a count of the
 // edits the level state reports. A test class inherits it next to QObject
 // and calls its set-up from its own initTestCase(), init() and cleanup().

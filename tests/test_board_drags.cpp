@@ -21,18 +21,6 @@ Q_DECLARE_METATYPE(QList<QPoint>)
 
 namespace {
 
-// A window that holds a board and counts the mouse events it gets itself.
-class CountingWindow : public QWidget
-{
-public:
-    QList<QEvent::Type> received;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { received << event->type(); }
-    void mouseMoveEvent(QMouseEvent *event) override { received << event->type(); }
-    void mouseReleaseEvent(QMouseEvent *event) override { received << event->type(); }
-};
-
 // The starting level's row with the door at (10, 10) and the bear at (14, 10).
 const QString DOOR_AND_BEAR = QStringLiteral("          D   P");
 

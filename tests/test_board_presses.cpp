@@ -181,6 +181,24 @@ private Q_SLOTS:
         QVERIFY(window.is_saved());
         QCOMPARE(cell_at(15, 10), CellType::EMPTY);
     }
+
+    // A press the toolkit hands the board on a pixel that shows none of it
+    // (the rounding on a dense screen can give it the last device row of
+    // the widget above) is not the board's: it goes on to the window.
+    void press_beside_the_board_goes_on_to_the_window()
+    {
+        CountingWindow window;
+        auto *board = new LevelWidget(_pictures, &window);
+        board->move(0, 10);
+        window.resize(board->width(), board->height() + 10);
+        board->take_edge_presses_from_window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QByteArray level = _encode_level();
+        press(*board, QPoint(30, -1));
+        QCOMPARE(window.received, QList<QEvent::Type>{QEvent::MouseButtonPress});
+        QCOMPARE(_encode_level(), level);
+    }
 };
 
 QTEST_MAIN(TestBoardPresses)
