@@ -50,8 +50,13 @@ private Q_SLOTS:
         const QDeadlineTimer limit(60000);
         while (!has_url() && editor.state() == QProcess::Running && !limit.hasExpired()) {
             editor.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
-            while (editor.canReadLine() && !has_url())
-                lines << editor.readLine();
+            while (editor.canReadLine() && !has_url()) {
+                // Windows writes standard output in text mode: CR LF ends a line there.
+                QByteArray line = editor.readLine();
+                if (line.endsWith("\r\n"))
+                    line.remove(line.size() - 2, 1);
+                lines << line;
+            }
         }
         const bool running = editor.state() == QProcess::Running;
         editor.kill();
