@@ -420,10 +420,16 @@ private Q_SLOTS:
         press(window, centre(2, 5));
         move_held(window, centre(4, 5));
         release(window, centre(4, 5));
+        // With two buttons, until the last of them is up.
+        press(window, centre(8, 5));
+        press(window, centre(8, 5), Qt::RightButton, Qt::LeftButton);
+        release(window, centre(8, 5), Qt::RightButton, Qt::LeftButton);
+        move_held(window, centre(9, 5));
+        release(window, centre(9, 5));
         QCOMPARE(window.received, QList<QEvent::Type>{});
         for (int x = 2; x <= 4; ++x)
             QCOMPARE(cell_at(x, 5), CellType::BRICK);
-        QCOMPARE(_modified, 3);
+        QCOMPARE(_modified, 5); // three cells, then a press with each button
     }
 };
 
