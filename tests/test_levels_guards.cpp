@@ -53,6 +53,7 @@ const OddName ODD_NAMES[] = {
     {"Latin-1 byte before an emoji", "\xE9\xF0\x9F\x98\x80", QStringLiteral("\uFFFD\U0001F600")},
     {"emoji cut short", "smile\xF0\x9F\x98", QStringLiteral("smile\uFFFD\uFFFD\uFFFD")},
     {"Latin-1 byte before a euro sign", "\xE9\xE2\x82\xAC", QStringLiteral("\uFFFD\u20AC")},
+    {"Latin-1 byte before a character of the last plane", "\xE9\xF4\x8F\xBF\xBD", QStringLiteral("\uFFFD\U0010FFFD")},
     // The three bytes UTF-8 would give a surrogate, which no character has.
     {"a surrogate's bytes", "\xED\xA0\x80", QStringLiteral("\uFFFD\uFFFD\uFFFD")},
 };
