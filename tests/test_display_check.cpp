@@ -1,12 +1,16 @@
 // Whether the editor finds a display before it starts Qt: the platform the
 // user asked for (Qt's -platform option before QT_QPA_PLATFORM), and a
-// Wayland compositor found where Wayland clients look for one. A listening
-// socket stands in for the compositor: connecting is all the check does.
+// Wayland compositor found where Wayland clients look for one, or a running
+// X server. A listening socket stands in for the compositor (connecting is all
+// the check does), Xvfb for the X server.
 
 #include "display_check.h"
 
 #include <QByteArrayList>
+#include <QDeadlineTimer>
 #include <QLocalServer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +136,64 @@ private Q_SLOTS:
         argv.push_back(nullptr);
 
         QCOMPARE(ow::missing_display(int(bytes.size()), argv.data()), why.isEmpty() ? QString() : _no_session(why));
+    }
+
+    // A running X server named by DISPLAY: the check leaves the start to Qt,
+    // however the platform is left or asked for. Xvfb stands in for the
+    // user's desktop.
+    void finds_a_running_x_server_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: unset
+        QTest::newRow("platform unset") << QStringList() << QString();
+        QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringList() << QStringLiteral("xcb");
+        QTest::newRow("-platform xcb") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << QString();
+    }
+
+    void finds_a_running_x_server()
+    {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+        QSKIP("Windows and macOS always have their own display");
+#endif
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        // Xvfb picks a free display itself and writes its number once it
+        // accepts clients; it removes its socket again when terminated.
+        QProcess server;
+        server.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("64x64x24")});
+        QVERIFY(server.waitForStarted());
+        // A limit against a server that never starts, not a speed requirement.
+        const QDeadlineTimer limit(60000);
+        while (!server.canReadLine() && server.state() == QProcess::Running && !limit.hasExpired())
+            server.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
+        const QByteArray number = server.readLine().trimmed();
+        if (number.isEmpty()) {
+            server.kill();
+            server.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("Xvfb did not start: ")
+                             + QString::fromLocal8Bit(server.readAllStandardError())));
+        }
+        qputenv("DISPLAY", ":" + number);
+        if (!platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+        QByteArrayList bytes{"razirava"};
+        for (const QString &argument : arguments)
+            bytes << argument.toLocal8Bit();
+        std::vector<char *> argv;
+        for (QByteArray &argument : bytes)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        const QString missing = ow::missing_display(int(bytes.size()), argv.data());
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        QCOMPARE(missing, QString());
     }
 };
 
