@@ -469,6 +469,17 @@ private Q_SLOTS:
         };
         QVERIFY2(points(out, -1), "the line out has no arrowhead pointing left");
         QVERIFY2(points(back, +1), "the line back has no arrowhead pointing right");
+        // One arrowhead to a straight leg, however long: the columns wider
+        // than the line come in one group.
+        const auto arrowheads = [w](const QList<int> &columns) {
+            int groups = 0;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i] > w && (i == 0 || columns[i - 1] <= w))
+                    ++groups;
+            return groups;
+        };
+        QCOMPARE(arrowheads(out), 1);
+        QCOMPARE(arrowheads(back), 1);
     }
 
     // On a screen of any density the route keeps to its cells' device pixels.
