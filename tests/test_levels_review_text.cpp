@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("Latin-1, not UTF-8") << QByteArray("caf\xe9.txt") << QStringLiteral("caf\\xE9.txt");
         QTest::newRow("a lone continuation byte") << QByteArray("a\x80z") << QStringLiteral("a\\x80z");
         QTest::newRow("cut short") << QByteArray("a\xe2\x82") << QStringLiteral("a\\xE2\\x82");
+        // DEL is the byte just below the continuation bytes: no part of a character.
+        QTest::newRow("a lead byte before DEL") << QByteArray("a\xc3\x7fz") << QStringLiteral("a\\xC3\\x7Fz");
         QTest::newRow("cut short before ASCII") << QByteArray(
             "\xf0\x9f"
             "a") << QStringLiteral("\\xF0\\x9Fa");
