@@ -480,6 +480,15 @@ private Q_SLOTS:
         };
         QCOMPARE(arrowheads(out), 1);
         QCOMPARE(arrowheads(back), 1);
+        // Halfway along each leg of nine steps: on the border of cells 4
+        // and 5, to within the pixel and a half that rounding leaves.
+        const auto centre_twice = [w, c](const QList<int> &columns) {
+            const auto first = std::find_if(columns.begin(), columns.end(), [w](int n) { return n > w; });
+            const auto last = std::find_if(columns.rbegin(), columns.rend(), [w](int n) { return n > w; });
+            return 2 * c + int(first - columns.begin()) + int(columns.rend() - last - 1);
+        };
+        QVERIFY2(std::abs(centre_twice(out) - 10 * c) <= 3, "the arrowhead out is off the middle of its leg");
+        QVERIFY2(std::abs(centre_twice(back) - 10 * c) <= 3, "the arrowhead back is off the middle of its leg");
     }
 
     // On a screen of any density the route keeps to its cells' device pixels.
