@@ -303,6 +303,11 @@ private Q_SLOTS:
                     line = routed.pixel(x, y) == ROUTE_COLOUR;
             QVERIFY2(line, qPrintable(QStringLiteral("no line in (%1, %2)").arg(cell_x(cell)).arg(cell_y(cell))));
         }
+        // The run starts in its lane: where the lane lies clear of the
+        // middle, the middle of the bear's cell stays as render draws it.
+        const QPoint bear_middle = _square(_point(route.cells.front()), c).center();
+        if (route_lane(c) > route_width(c))
+            QCOMPARE(routed.pixel(bear_middle), plain.pixel(bear_middle));
         // Each candy's number on its plate, and the two told apart: the
         // digits are what shows of the route colour on the plate.
         QList<QSet<QPoint>> marks;
