@@ -485,6 +485,12 @@ private Q_SLOTS:
         };
         QCOMPARE(arrowheads(out), 1);
         QCOMPARE(arrowheads(back), 1);
+        // A fifth of the cell long, its tip no wider than the line.
+        const auto wider = [w](const QList<int> &columns) {
+            return int(std::count_if(columns.begin(), columns.end(), [w](int n) { return n > w; }));
+        };
+        QCOMPARE(wider(out), c / 5 - 1);
+        QCOMPARE(wider(back), c / 5 - 1);
         // Halfway along each leg of nine steps: on the border of cells 4
         // and 5, to within the pixel and a half that rounding leaves.
         const auto centre_twice = [w, c](const QList<int> &columns) {
