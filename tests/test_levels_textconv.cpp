@@ -65,6 +65,31 @@ private Q_SLOTS:
         }
     }
 
+    // Git calls it with one file; anything more is a mistake of whoever set
+    // it up, said as a usage error rather than half obeyed.
+    void takes_one_file_and_nothing_else_data()
+    {
+        const QString textconv = QStringLiteral("--textconv");
+        const QString file = QStringLiteral("level.txt");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("a second file") << QStringList{textconv, file, file};
+        QTest::newRow("--json") << QStringList{textconv, file, QStringLiteral("--json")};
+        QTest::newRow("--textconv twice") << QStringList{textconv, file, textconv, file};
+    }
+    void takes_one_file_and_nothing_else()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(write_file(dir.filePath(QStringLiteral("level.txt")), sound_level()));
+        const ToolRun run = run_levels_tool(QStringList{QStringLiteral("diff")} + arguments, dir.path());
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("razirava-levels: --textconv takes one FILE and nothing else\nUsage: "
+                                    "razirava-levels diff "),
+                 run.err.constData());
+    }
+
     void git_shows_text_as_text_data()
     {
         QTest::addColumn<QString>("repository"); // the repository's folder name
