@@ -68,6 +68,12 @@ private Q_SLOTS:
             << QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n") << levels
             << QByteArray("levels/*.txt merge=razirava diff=razirava -whitespace\n")
             << QByteArray(".gitattributes: already there: levels/*.txt merge=razirava diff=razirava -whitespace\n");
+        // A line of the user's own for the pattern, without our drivers, is
+        // left as it is and ours follows it.
+        QTest::newRow("the pattern with other attributes")
+            << QByteArray("levels/*.txt text\n") << levels
+            << QByteArray("levels/*.txt text\nlevels/*.txt merge=razirava diff=razirava -whitespace\n")
+            << QByteArray(".gitattributes: added: levels/*.txt merge=razirava diff=razirava -whitespace\n");
         // A commented-out line is no line of ours.
         QTest::newRow("commented out")
             << QByteArray("# levels/*.txt merge=razirava diff=razirava\n") << levels
