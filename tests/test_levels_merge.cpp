@@ -537,6 +537,19 @@ private slots:
 #endif
     }
 
+    // A line merge whose OUT cannot be written fails as a cell merge does.
+    void line_merge_into_a_missing_folder()
+    {
+        if (!_have("git"))
+            QSKIP("needs git for the line merge");
+        _write_versions(NOTED, THEIRS);
+        const ToolRun run = _merge_into(QStringLiteral("missing/out.txt"));
+        QVERIFY2(run.err.contains("\nrazirava-levels: merge: missing/out.txt: the result could not be written: "),
+                 run.err.constData());
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFileInfo::exists(_path(QStringLiteral("missing"))));
+    }
+
     // git's %L reaches the line merge.
     void marker_size_data()
     {
