@@ -483,18 +483,15 @@ private Q_SLOTS:
         const QString other = folder + QStringLiteral("/other name");
         QVERIFY(write_file(file, old_bytes));
         QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-        // Every page of the file system taken.
-        QFile filler(folder + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(512, 'f')) > 0) {}
-        filler.close();
+        const QString filler = folder + QStringLiteral("/filler");
+        QVERIFY(_take_every_page(filler));
 
         QString error;
         QVERIFY(!write_level_file(file, text, &error));
         QCOMPARE(error, qt_error_string(ENOSPC));
         QCOMPARE(read_file(file), old_bytes);
         QCOMPARE(read_file(other), old_bytes);
-        QVERIFY(QFile::remove(file) && QFile::remove(other) && QFile::remove(filler.fileName()));
+        QVERIFY(QFile::remove(file) && QFile::remove(other) && QFile::remove(filler));
         // The failed save let go of the file, so the card can be ejected.
         QVERIFY2(tiny->unmount(), qPrintable(qt_error_string(errno)));
 #else
@@ -521,10 +518,7 @@ private Q_SLOTS:
             QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(8192));
         }
         QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-        QFile filler(folder + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(512, 'f')) > 0) {}
-        filler.close();
+        QVERIFY(_take_every_page(folder + QStringLiteral("/filler")));
 
         QString error;
         QVERIFY(!write_level_file(file, striped_level_text(), &error));
@@ -647,6 +641,16 @@ private Q_SLOTS:
 
 private:
 #ifdef Q_OS_LINUX
+    // Writes `filler` until its file system has no page left.
+    static bool _take_every_page(const QString &filler)
+    {
+        QFile file(filler);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        while (file.write(QByteArray(512, 'f')) > 0) {}
+        return true;
+    }
+
     // A tiny file system mounted on `folder`, made for it. Mounting needs
     // root; anyone else may be root in a user namespace of their own, so
     // without it the test row is run again in one (or skipped) and nothing
