@@ -24,6 +24,20 @@ namespace {
 // The starting level's row with the door at (10, 10) and the bear at (14, 10).
 const QString DOOR_AND_BEAR = QStringLiteral("          D   P");
 
+// A board in a CountingWindow with room beside it, taking the presses the
+// window gets on its edge as a dense screen's rounding hands them over.
+struct BoardInWindow {
+    CountingWindow window;
+    LevelWidget *board;
+
+    explicit BoardInWindow(const QString &pictures) : board(new LevelWidget(pictures, &window))
+    {
+        window.resize(board->width() + 100, board->height());
+        board->take_edge_presses_from_window();
+        window.show();
+    }
+};
+
 } // namespace
 
 class TestBoardDrags : public QObject, protected BoardFixture
@@ -388,14 +402,11 @@ private Q_SLOTS:
     // movement and release, and edits nothing.
     void window_keeps_its_own_drags()
     {
-        CountingWindow window;
-        auto *board = new LevelWidget(_pictures, &window);
-        window.resize(board->width() + 100, board->height());
-        board->take_edge_presses_from_window();
-        window.show();
+        BoardInWindow shown(_pictures);
+        CountingWindow &window = shown.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QByteArray level = _encode_level();
-        const QPoint beside(board->width() + 50, 40);
+        const QPoint beside(shown.board->width() + 50, 40);
         press(window, beside);
         move_held(window, beside + QPoint(10, 10));
         release(window, beside + QPoint(10, 10));
@@ -410,11 +421,8 @@ private Q_SLOTS:
     // paints as on the board itself and the window sees none of it.
     void window_passes_on_drags_over_the_board()
     {
-        CountingWindow window;
-        auto *board = new LevelWidget(_pictures, &window);
-        window.resize(board->width() + 100, board->height());
-        board->take_edge_presses_from_window();
-        window.show();
+        BoardInWindow shown(_pictures);
+        CountingWindow &window = shown.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         set_current_cell_type(CellType::BRICK);
         press(window, centre(2, 5));

@@ -29,6 +29,20 @@ QString _no_session(const QString &why)
         + QStringLiteral("; run it from a desktop session, or under a virtual display: xvfb-run -a razirava");
 }
 
+// What the check says to the editor started with `arguments`, passed as
+// main() gets them: the program, its arguments, a null pointer.
+QString _missing_display(const QStringList &arguments)
+{
+    QByteArrayList bytes{"razirava"};
+    for (const QString &argument : arguments)
+        bytes << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return ow::missing_display(int(bytes.size()), argv.data());
+}
+
 } // namespace
 
 class TestDisplayCheck : public QObject
@@ -126,16 +140,7 @@ private Q_SLOTS:
             const qsizetype equals = setting.indexOf(QLatin1Char('='));
             qputenv(setting.left(equals).toLocal8Bit().constData(), setting.mid(equals + 1).toLocal8Bit());
         }
-        // As main() gets them: the program, its arguments, a null pointer.
-        QByteArrayList bytes{"razirava"};
-        for (const QString &argument : arguments)
-            bytes << argument.toLocal8Bit();
-        std::vector<char *> argv;
-        for (QByteArray &argument : bytes)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        QCOMPARE(ow::missing_display(int(bytes.size()), argv.data()), why.isEmpty() ? QString() : _no_session(why));
+        QCOMPARE(_missing_display(arguments), why.isEmpty() ? QString() : _no_session(why));
     }
 
     // A running X server named by DISPLAY: the check leaves the start to Qt,
@@ -182,15 +187,7 @@ private Q_SLOTS:
         qputenv("DISPLAY", ":" + number);
         if (!platform.isEmpty())
             qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
-        QByteArrayList bytes{"razirava"};
-        for (const QString &argument : arguments)
-            bytes << argument.toLocal8Bit();
-        std::vector<char *> argv;
-        for (QByteArray &argument : bytes)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const QString missing = ow::missing_display(int(bytes.size()), argv.data());
+        const QString missing = _missing_display(arguments);
         server.terminate();
         QVERIFY(server.waitForFinished(60000));
         QCOMPARE(missing, QString());

@@ -455,25 +455,30 @@ private Q_SLOTS:
 #endif
     }
 
-    // Written in place, a level longer than the old content needs room the
-    // full file system does not have: the save must fail with the system's
+    // Written in place on a full file system, a level that needs room the
+    // file system does not have: the save must fail with the system's
     // reason, leave the old content, in both names, and hold the file open no
-    // longer. The tmpfs gives room by whole pages, so only growth into a page
-    // the file does not have yet can fail: from an empty file, or past a full
-    // page of old content.
+    // longer. The tmpfs gives room by whole pages, so only a write into a page
+    // the file does not have yet can fail: growth from an empty file or past a
+    // full page of old content, or a write over a hole, which stands in for a
+    // copy-on-write file system where even the bytes over the old content
+    // need new room.
     void in_place_save_on_a_full_file_system_data()
     {
         QTest::addColumn<QByteArray>("old_bytes");
+        QTest::addColumn<bool>("sparse"); // old_bytes a hole, with no pages of its own
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("empty file, a level") << QByteArray() << striped_level_text();
+        QTest::newRow("empty file, a level") << QByteArray() << false << striped_level_text();
         QTest::newRow("a page of old content, more than a page of text")
-            << QByteArray(4096, '#') << striped_level_text() + QByteArray(4000, '\n');
+            << QByteArray(4096, '#') << false << striped_level_text() + QByteArray(4000, '\n');
+        QTest::newRow("a sparse file, a level over its hole") << QByteArray(8192, '\0') << true << striped_level_text();
     }
 
     void in_place_save_on_a_full_file_system()
     {
 #ifdef Q_OS_LINUX
         QFETCH(QByteArray, old_bytes);
+        QFETCH(bool, sparse);
         QFETCH(QByteArray, text);
         const QString folder = _path(QStringLiteral("tiny"));
         const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
@@ -481,10 +486,20 @@ private Q_SLOTS:
             return;
         const QString file = folder + QStringLiteral("/level");
         const QString other = folder + QStringLiteral("/other name");
-        QVERIFY(write_file(file, old_bytes));
+        if (sparse) {
+            QFile hole(file);
+            QVERIFY(hole.open(QIODevice::WriteOnly) && hole.resize(old_bytes.size()));
+        } else {
+            QVERIFY(write_file(file, old_bytes));
+        }
         QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        // Every page of the file system taken.
         const QString filler = folder + QStringLiteral("/filler");
-        QVERIFY(_take_every_page(filler));
+        {
+            QFile taken(filler);
+            QVERIFY(taken.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (taken.write(QByteArray(512, 'f')) > 0) {}
+        }
 
         QString error;
         QVERIFY(!write_level_file(file, text, &error));
@@ -493,37 +508,6 @@ private Q_SLOTS:
         QCOMPARE(read_file(other), old_bytes);
         QVERIFY(QFile::remove(file) && QFile::remove(other) && QFile::remove(filler));
         // The failed save let go of the file, so the card can be ejected.
-        QVERIFY2(tiny->unmount(), qPrintable(qt_error_string(errno)));
-#else
-        QSKIP("needs a tmpfs mounted in a private mount namespace");
-#endif
-    }
-
-    // Written in place on a full copy-on-write file system, even the bytes
-    // over the old content need new room. A sparse old file stands in for
-    // one here: its hole has no pages on the tmpfs, so the write over it is
-    // the part that fails. The save must say so, not report a level saved
-    // that never reached the file.
-    void in_place_overwrite_that_needs_room_fails()
-    {
-#ifdef Q_OS_LINUX
-        const QString folder = _path(QStringLiteral("tiny"));
-        const std::unique_ptr<TinyFileSystem> tiny = _tiny_file_system(folder);
-        if (!tiny)
-            return;
-        const QString file = folder + QStringLiteral("/level");
-        const QString other = folder + QStringLiteral("/other name");
-        {
-            QFile sparse(file);
-            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(8192));
-        }
-        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-        QVERIFY(_take_every_page(folder + QStringLiteral("/filler")));
-
-        QString error;
-        QVERIFY(!write_level_file(file, striped_level_text(), &error));
-        QCOMPARE(error, qt_error_string(ENOSPC));
-        QVERIFY(read_file(other) != striped_level_text());
         QVERIFY2(tiny->unmount(), qPrintable(qt_error_string(errno)));
 #else
         QSKIP("needs a tmpfs mounted in a private mount namespace");
@@ -641,16 +625,6 @@ private Q_SLOTS:
 
 private:
 #ifdef Q_OS_LINUX
-    // Writes `filler` until its file system has no page left.
-    static bool _take_every_page(const QString &filler)
-    {
-        QFile file(filler);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        while (file.write(QByteArray(512, 'f')) > 0) {}
-        return true;
-    }
-
     // A tiny file system mounted on `folder`, made for it. Mounting needs
     // root; anyone else may be root in a user namespace of their own, so
     // without it the test row is run again in one (or skipped) and nothing

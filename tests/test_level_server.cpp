@@ -344,6 +344,23 @@ QByteArray _capture_stdout(const std::function<void()> &run)
     return file.readAll();
 }
 
+// A POST of `body` to the level's path, which the server refuses (501).
+QByteArray _post(const QByteArray &body)
+{
+    return "POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// What a client that sent a large body must get whatever the server read
+// of it: the whole refusal, an orderly end of stream and no reset; and the
+// server serving on.
+void _check_refused_in_full(const RawReply &reply, quint16 port)
+{
+    QVERIFY2(reply.ended, "no orderly end of stream");
+    QVERIFY(!reply.reset);
+    QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
+    QCOMPARE(_parse_response(_get_level(port)).body, _encode_level());
+}
+
 } // namespace
 
 class TestLevelServer : public QObject
@@ -560,16 +577,12 @@ private Q_SLOTS:
         {
             RawClient client(server->port());
             QVERIFY(client.connected());
-            QVERIFY(client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size())
-                                    + "\r\n\r\n" + body));
+            QVERIFY(client.send_all(_post(body)));
             QVERIFY2(client.wait_until_delivered(10000), "the request never reached the server's system");
             silent.abort();
             reply = client.read_to_end();
         } // closed: the server stops lingering
-        QVERIFY2(reply.ended, "no end of stream while the client was connected");
-        QVERIFY(!reply.reset);
-        QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
-        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
+        _check_refused_in_full(reply, server->port());
     }
 
     // A client whose answer comes while it is still sending a large body
@@ -601,11 +614,7 @@ private Q_SLOTS:
             // has answered.
             client.limit_send_buffer(64 * 1024);
             std::atomic<qint64> sent{0};
-            std::thread sender([&] {
-                all_sent = client.send_all("POST /owlevel.txt HTTP/1.0\r\nContent-Length: "
-                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
-                                           &sent);
-            });
+            std::thread sender([&] { all_sent = client.send_all(_post(body), &sent); });
             QElapsedTimer clock;
             clock.start();
             while (client.delivered(sent.load()) < 96 * 1024 && clock.elapsed() < 10000)
@@ -617,10 +626,7 @@ private Q_SLOTS:
         } // closed: the server stops lingering
         QVERIFY2(held_until_arrived, "the request never reached the server's system");
         QVERIFY2(all_sent, "the server stopped taking the body");
-        QVERIFY2(reply.ended, "no orderly end of stream");
-        QVERIFY(!reply.reset);
-        QCOMPARE(_parse_response(reply.bytes).status_line, QByteArray("HTTP/1.0 501 Not Implemented"));
-        QCOMPARE(_parse_response(_get_level(server->port())).body, _encode_level()); // and serving on
+        _check_refused_in_full(reply, server->port());
     }
 
     // A client that has read its whole answer but keeps its side of the
