@@ -63,6 +63,21 @@ std::unique_ptr<LevelServer> _start(const ServerTimeouts &timeouts = _quick_time
     return _start_server(0, timeouts);
 }
 
+// A server held by `silent`, a client that connects and says nothing, so
+// that the next client's request waits whole in the server's system until
+// the test lets the silent one go. The head and lingering deadlines are far
+// off: what a client then sees is the server's doing, not a deadline's.
+std::unique_ptr<LevelServer> _start_held_by(QTcpSocket &silent)
+{
+    ServerTimeouts timeouts = _quick_timeouts();
+    timeouts.head_deadline = 60s;
+    timeouts.linger_deadline = 60s;
+    auto server = _start(timeouts);
+    if (server && !connect_to(silent, server->port()))
+        return nullptr;
+    return server;
+}
+
 // Reads until the server closes the connection, for at most `ms`.
 QByteArray _read_to_end(QTcpSocket &socket, int ms = 5000)
 {
@@ -558,17 +573,11 @@ private Q_SLOTS:
     // threads are scheduled then cannot change the outcome.
     void large_body_closed_without_reset()
     {
-        ServerTimeouts timeouts = _quick_timeouts();
-        // The silent client holds the server until the test lets go. The
-        // lingering read ends when the client closes, so with its deadline
-        // far off, an end of stream the client sees is the server's own
-        // half-close, not the deadline's.
-        timeouts.head_deadline = 60s;
-        timeouts.linger_deadline = 60s;
-        const auto server = _start(timeouts);
-        QVERIFY(server);
+        // The lingering read ends when the client closes, so an end of
+        // stream the client sees is the server's own half-close.
         QTcpSocket silent;
-        QVERIFY(connect_to(silent, server->port()));
+        const auto server = _start_held_by(silent);
+        QVERIFY(server);
 
         // Past what the server drops unread, and small enough to wait whole
         // in the system's queue of a connection not yet taken.
@@ -595,13 +604,9 @@ private Q_SLOTS:
     // sending meanwhile, from a thread of its own since its sends block.
     void client_still_sending_reads_its_answer()
     {
-        ServerTimeouts timeouts = _quick_timeouts();
-        timeouts.head_deadline = 60s;
-        timeouts.linger_deadline = 60s;
-        const auto server = _start(timeouts);
-        QVERIFY(server);
         QTcpSocket silent;
-        QVERIFY(connect_to(silent, server->port()));
+        const auto server = _start_held_by(silent);
+        QVERIFY(server);
 
         const QByteArray body(4 * 1024 * 1024, 'b');
         RawReply reply;
